@@ -1,0 +1,48 @@
+// The process's 50 ports: which transport each uses and its open connection.
+// Nothing here is shared between processes.
+#pragma once
+
+#include <cstdint>
+
+struct hid_device_;
+typedef struct hid_device_ hid_device;
+
+namespace linkwerk {
+
+constexpr unsigned kPortCount = 50;
+constexpr uint16_t kHidReportLength = 121;
+constexpr uint16_t kHidFeatureLength = 3;
+
+enum class Transport : int32_t { Usb = 0, Tcp = 1 };
+
+struct ReportEntry {
+  uint8_t report_id = 0;
+  uint16_t capacity = 0;
+};
+
+// The first byte of every frame comes from here.  Zero until the port is
+// opened over USB, so TCP frames on a never-USB port begin with 0.
+struct ReportTable {
+  ReportEntry small_request;
+  ReportEntry large_request;
+  ReportEntry small_response;
+  ReportEntry large_response;
+  ReportEntry feature;
+};
+
+struct HidSlot {
+  int32_t open = 0;
+  hid_device* device = nullptr;
+};
+
+struct Port {
+  Transport transport = Transport::Usb;
+  HidSlot hid;
+  ReportTable reports;
+  int socket = -1;  // the connected TCP socket, or -1
+};
+
+// The port's entry, or nullptr for a port of 50 or higher.
+Port* port_entry(unsigned port);
+
+}  // namespace linkwerk
