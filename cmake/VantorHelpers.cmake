@@ -9,6 +9,7 @@ function(vantor_add_tests prefix)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     gtest_discover_tests(${target}
+      TEST_PREFIX "${prefix}/"
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "VANTOR_TEST=1" ${ARG_PROPERTIES})
   endforeach()
