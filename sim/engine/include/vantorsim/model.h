@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vantorsim {
 
@@ -73,6 +74,10 @@ class Model {
   virtual uint8_t unknown_opcode() const = 0;
 
   virtual UsbIdentity usb_identity() const = 0;
+
+  // The answer to a UDP discovery question ("*IDN?;"); empty for a
+  // controller that does not answer discovery.
+  virtual std::string discovery_reply() const { return std::string(); }
 };
 
 // Faults a test arms per opcode at run time.  They act on the answer, so the
@@ -92,10 +97,16 @@ enum class FaultKind {
 };
 
 struct Fault {
-  FaultKind kind = FaultKind::NoAnswer;
-  int value = 0;
+  // A constructor rather than an aggregate, so that Fault{FaultKind::Truncate, 3}
+  // names only what matters without a missing-initializer warning.
+  Fault(FaultKind kind_ = FaultKind::NoAnswer, int value_ = 0, std::string text_ = std::string(),
+        int count_ = -1)
+      : kind(kind_), value(value_), text(std::move(text_)), count(count_) {}
+
+  FaultKind kind;
+  int value;
   std::string text;
-  int count = -1;  // how many matching requests it hits; -1 until cleared
+  int count;  // how many matching requests it hits; -1 until cleared
 };
 
 }  // namespace vantorsim

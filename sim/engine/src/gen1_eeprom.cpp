@@ -1,0 +1,138 @@
+#include "gen1_eeprom.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/bytes.h"
+#include "common/stored_block.h"
+
+namespace vantorsim::gen1 {
+namespace {
+
+constexpr uint8_t kErased = 0xFF;
+
+void put_text(uint8_t* field, const std::string& text) {
+  std::memset(field, 0, kIdTextLength);
+  std::memcpy(field, text.data(), std::min(text.size(), kIdTextLength));
+}
+
+size_t entry_offset(int output) {
+  return kChannelBlock + kChEntry + kChEntryStride * static_cast<size_t>(output - 1);
+}
+
+Gen1RunMode mode_from_code(uint8_t code) {
+  switch (code) {
+    case 5: return Gen1RunMode::Continuous;
+    case 8: return Gen1RunMode::Internal;
+    case 33: return Gen1RunMode::Train;
+    default: return Gen1RunMode::Single;
+  }
+}
+
+}  // namespace
+
+Eeprom::Eeprom(const Gen1Options& options) : state_file_(options.state_file) {
+  if (!load()) build_factory_image(options);
+}
+
+void Eeprom::build_factory_image(const Gen1Options& options) {
+  bytes_.fill(kErased);
+
+  uint8_t* config = bytes_.data() + kConfigBlock;
+  std::memset(config, 0, kConfigLength);
+  common::store_be16(config + 2, 2);
+  put_text(config + kCfgSerial, options.serial);
+  put_text(config + kCfgHardware, options.hardware);
+  const uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x58, 0x00, 0x42};
+  std::memcpy(config + kCfgMac, mac, sizeof mac);
+  const uint32_t factory_address = 0xC0A8013A;  // 192.168.1.58
+  for (int i = 0; i < 4; ++i)
+    config[kCfgFactoryAddress + i] = static_cast<uint8_t>(factory_address >> (8 * i));
+  common::store_be32(config + kCfgAddress, factory_address);
+  common::store_be32(config + kCfgMask, 0xFFFFFF00);
+  common::store_be32(config + kCfgGateway, 0xC0A80101);
+  seal(kConfigBlock, kConfigLength);
+
+  uint8_t* channels = bytes_.data() + kChannelBlock;
+  std::memset(channels, 0, kChannelLength);
+  common::store_be16(channels + 2, 4);
+  for (int output = 1; output <= 2; ++output) {
+    uint8_t* entry = bytes_.data() + entry_offset(output);
+    entry[kEntrySource] = static_cast<uint8_t>(output);
+    entry[kEntryEdge] = 1;
+    entry[kEntryMode] = static_cast<uint8_t>(Gen1RunMode::Single);
+    entry[kEntrySlew] = 3;
+    common::store_be32(entry + kEntryCurrent, common::float_bits(1.0f));
+    common::store_be32(entry + kEntryWidth, 100);
+    common::store_be32(entry + kEntryOffTime, 1000);
+    common::store_be16(entry + kEntryCount, 1);
+  }
+  seal(kChannelBlock, kChannelLength);
+}
+
+void Eeprom::seal(uint16_t address, size_t length) {
+  common::stored_block_seal(bytes_.data() + address, length);
+}
+
+bool Eeprom::load() {
+  if (state_file_.empty()) return false;
+  int fd = ::open(state_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<uint8_t, kGen1EepromSize + 1> image{};
+  size_t got = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, image.data() + got, image.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got != kGen1EepromSize) return false;
+  std::copy_n(image.begin(), kGen1EepromSize, bytes_.begin());
+  return true;
+}
+
+bool Eeprom::persist() const {
+  if (state_file_.empty()) return true;
+  std::string temporary = state_file_ + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes_.size()) {
+    ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bool ok = done == bytes_.size() && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), state_file_.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+Gen1Output read_channel_entry(const Eeprom& eeprom, int output) {
+  const uint8_t* entry = eeprom.data() + entry_offset(output);
+  Gen1Output state;
+  state.mode = mode_from_code(entry[kEntryMode]);
+  state.delay = common::load_be16(entry + kEntryDelay);
+  state.current = common::bits_float(common::load_be32(entry + kEntryCurrent));
+  state.width = common::load_be32(entry + kEntryWidth);
+  state.off_time = common::load_be32(entry + kEntryOffTime);
+  state.count = common::load_be16(entry + kEntryCount);
+  // The entry keeps no rate; a power-up on the internal trigger runs at 10 Hz.
+  if (state.mode == Gen1RunMode::Internal) state.internal_rate = 10;
+  return state;
+}
+
+uint8_t entry_source(const Eeprom& eeprom, int output) {
+  return eeprom.data()[entry_offset(output) + kEntrySource];
+}
+
+uint8_t entry_edge(const Eeprom& eeprom, int output) {
+  return eeprom.data()[entry_offset(output) + kEntryEdge];
+}
+
+}  // namespace vantorsim::gen1

@@ -1,0 +1,307 @@
+// The two outputs: pulse configurations (active and stored default), the
+// partial views of them (pulse, repeat, trigger map), the high-voltage
+// supply, software triggers and the pulse-output register.
+#include <cmath>
+
+#include "gen2_controller.h"
+#include "gen2_limits.h"
+#include "gen2_status.h"
+
+namespace vantorsim {
+
+using gen2::Exchange;
+
+namespace {
+
+constexpr float kSupplyLimit = 60.0f;
+constexpr float kSupplyLimit48V = 48.0f;
+
+// Trigger codes that select a trigger input; the second of each pair is the
+// input in differential mode.
+constexpr uint8_t kInput1 = 1, kInput1Differential = 4;
+constexpr uint8_t kInput2 = 5, kInput2Differential = 6;
+
+bool selects_input(uint8_t code, uint8_t input) {
+  return input == 1 ? (code == kInput1 || code == kInput1Differential)
+                    : (code == kInput2 || code == kInput2Differential);
+}
+
+uint8_t input_code(uint8_t current_code, uint8_t input) {
+  bool differential = current_code == kInput1Differential || current_code == kInput2Differential;
+  if (input == 1) return differential ? kInput1Differential : kInput1;
+  return differential ? kInput2Differential : kInput2;
+}
+
+void read_wire_fields(common::ByteReader& in, Gen2PulseConfig* config) {
+  config->width = in.be32();
+  config->delay = in.be32();
+  config->off_time = in.be32();
+  config->reserved = in.be32();
+  config->repeat = in.be32();
+  config->current = in.f32();
+  config->mode = in.u8();
+  config->trigger = in.u8();
+  config->edge = in.u8();
+  config->options = in.u8();
+}
+
+void write_wire(common::ByteWriter& out, const Gen2PulseConfig& config) {
+  out.be32(config.width)
+      .be32(config.delay)
+      .be32(config.off_time)
+      .be32(config.reserved)
+      .be32(config.repeat)
+      .f32(config.current)
+      .u8(config.mode)
+      .u8(config.trigger)
+      .u8(config.edge)
+      .u8(config.options)
+      .bytes(config.controller_data.data(), config.controller_data.size())
+      .f32(config.auxiliary);
+}
+
+}  // namespace
+
+uint16_t Gen2Controller::pulse_output(uint8_t channel, bool configuration) const {
+  if (channel != 1 && channel != 2) return gen2::TKPULSE_INVALID_CHAN_ERR;
+  if (configuration && absent_head_refuses_pulse_config && !output(channel).head_attached) {
+    return absent_code;
+  }
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::check_pulse(const gen2::OutputState& out, uint32_t width,
+                                     float current) const {
+  if (!std::isfinite(current) || current < 0.0f) return gen2::TKCMDSET_INVALID_PARAM_ERR;
+  // Without a head the controller has no ratings to hold the pulse to.
+  if (!out.head_attached) return gen2::OK;
+  if (current > out.ratings.max_current) return gen2::TKPULSE_MAX_CURRENT_ERR;
+  if (width > out.ratings.max_width) return gen2::TKPULSE_MAX_WIDTH_ERR;
+  return gen2::OK;
+}
+
+float Gen2Controller::hv_limit() const {
+  return eeprom_.data()[gen2::kManufacturingBlock + gen2::kMfgLimit48V] != 0 ? kSupplyLimit48V
+                                                                             : kSupplyLimit;
+}
+
+void Gen2Controller::apply_active(int n, const Gen2PulseConfig& config) {
+  gen2::OutputState& out = output(n);
+  out.active = config;
+  out.active.controller_data.fill(0);
+  // The controller sets its supply to what the new pulse needs; with no
+  // head or no pulse there is nothing to drive.
+  float volts = 0.0f;
+  if (!out.head_attached ||
+      gen2::limit_supply_voltage(out.ratings, config.width, config.current, &volts) != gen2::OK) {
+    volts = 0.0f;
+  }
+  out.hv_supply = volts;
+}
+
+void Gen2Controller::controller_data(int n, uint8_t* data) const {
+  const gen2::OutputState& out = output(n);
+  const Gen2PulseConfig& pulse = out.active;
+  uint32_t max_width = 0;
+  float max_current = 0.0f;
+  uint16_t max_rate = 0;
+  float temperature = 0.0f;
+  if (out.head_attached) {
+    gen2::limit_max_width(out.ratings, pulse.current, &max_width);
+    gen2::limit_max_current(out.ratings, pulse.width, &max_current);
+    gen2::limit_max_frequency(out.ratings, pulse.width, pulse.current, &max_rate);
+    gen2::limit_led_temperature(out.ratings, pulse.width, pulse.current, &temperature);
+  }
+  common::ByteWriter(data, 16)
+      .f32(out.hv_supply)
+      .be32(max_width)
+      .f32(max_current)
+      .be16(max_rate)
+      .be16(static_cast<uint16_t>(std::lround(std::fmax(temperature, 0.0f) * 10.0f)));
+}
+
+Gen2PulseConfig Gen2Controller::read_active(int n) const {
+  Gen2PulseConfig config = output(n).active;
+  controller_data(n, config.controller_data.data());
+  return config;
+}
+
+void Gen2Controller::set_active(int n, const Gen2PulseConfig& config) { apply_active(n, config); }
+
+Gen2PulseConfig Gen2Controller::read_default(int n) const {
+  return gen2::read_default_entry(eeprom_, n);
+}
+
+void Gen2Controller::set_default(int n, const Gen2PulseConfig& config) {
+  gen2::write_default_entry(eeprom_, n, config);
+  eeprom_.persist();
+}
+
+uint16_t Gen2Controller::set_pulse_config(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  Gen2PulseConfig config;
+  read_wire_fields(x.in, &config);
+  config.auxiliary = x.in.f32();
+  uint16_t refused = pulse_output(channel, true);
+  if (refused == gen2::OK) refused = check_pulse(output(channel), config.width, config.current);
+  if (refused != gen2::OK) return refused;
+  apply_active(channel, config);
+  write_wire(x.out, read_active(channel));
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_pulse_config(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, true);
+  if (refused != gen2::OK) return refused;
+  write_wire(x.out, read_active(channel));
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::save_pulse_config(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, true);
+  if (refused != gen2::OK) return refused;
+  set_default(channel, output(channel).active);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::restore_default_config(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, true);
+  if (refused != gen2::OK) return refused;
+  apply_active(channel, read_default(channel));
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::set_pulse(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint32_t width = x.in.be32();
+  uint16_t delay = x.in.be16();
+  float current = x.in.f32();
+  uint16_t refused = pulse_output(channel, false);
+  if (refused == gen2::OK) refused = check_pulse(output(channel), width, current);
+  if (refused != gen2::OK) return refused;
+  Gen2PulseConfig config = output(channel).active;
+  config.width = width;
+  config.delay = delay;
+  config.current = current;
+  apply_active(channel, config);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_pulse(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, false);
+  if (refused != gen2::OK) return refused;
+  const Gen2PulseConfig& config = output(channel).active;
+  x.out.u8(channel)
+      .be32(config.width)
+      .be16(static_cast<uint16_t>(config.delay))
+      .f32(config.current);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::set_repeat(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint32_t off_time = x.in.be32();
+  uint16_t count = x.in.be16();
+  uint16_t refused = pulse_output(channel, false);
+  if (refused != gen2::OK) return refused;
+  Gen2PulseConfig config = output(channel).active;
+  config.off_time = off_time;
+  config.repeat = count;
+  apply_active(channel, config);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_repeat(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, false);
+  if (refused != gen2::OK) return refused;
+  const Gen2PulseConfig& config = output(channel).active;
+  x.out.be32(config.off_time).be16(static_cast<uint16_t>(config.repeat));
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::set_trigger_map(Exchange& x) {
+  uint8_t index = x.in.u8();
+  uint8_t mask = x.in.u8();
+  uint8_t edge = x.in.u8();
+  trigger_maps_[index] = {mask, edge};
+  if (index != 1 && index != 2) return gen2::OK;
+  // For a trigger input, bits 0 and 1 of the mask route it to the outputs:
+  // that is the trigger code of their pulse configurations.
+  for (int n = 1; n <= 2; ++n) {
+    Gen2PulseConfig& config = output(n).active;
+    if (mask & (1u << (n - 1))) {
+      config.trigger = input_code(config.trigger, index);
+    } else if (selects_input(config.trigger, index)) {
+      config.trigger = 0;
+    }
+  }
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_trigger_map(Exchange& x) {
+  uint8_t index = x.in.u8();
+  uint8_t mask = trigger_maps_[index][0];
+  if (index == 1 || index == 2) {
+    mask &= static_cast<uint8_t>(~0x03u);
+    for (int n = 1; n <= 2; ++n) {
+      if (selects_input(output(n).active.trigger, index))
+        mask |= static_cast<uint8_t>(1u << (n - 1));
+    }
+  }
+  x.out.u8(index).u8(mask).u8(trigger_maps_[index][1]);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::set_gate_map(Exchange& x) {
+  uint8_t index = x.in.u8();
+  gate_maps_[index][0] = x.in.u8();
+  gate_maps_[index][1] = x.in.u8();
+  return gen2::OK;
+}
+
+// Only a USB report carries the byte that says which register is meant; a
+// TCP frame has no room for it and always means register 0.
+uint16_t Gen2Controller::set_pulse_out(Exchange& x) {
+  uint8_t value = x.in.u8();
+  uint8_t selector = x.usb() ? x.in.u8() : 0;
+  pulse_out_[selector] = value;
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_pulse_out(Exchange& x) {
+  uint8_t selector = x.usb() ? x.in.u8() : 0;
+  x.out.u8(pulse_out_[selector]);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::set_hv_supply(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  float volts = x.in.f32();
+  if (channel != 1 && channel != 2) return gen2::TKHDW_INVALID_PS_ERR;
+  if (!std::isfinite(volts) || volts < 0.0f) return gen2::TKPULSE_MIN_HV_VOLTAGE_ERR;
+  if (volts > hv_limit()) return gen2::TKPULSE_MAX_HV_VOLTAGE_ERR;
+  output(channel).hv_supply = volts;
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::get_hv_supply(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  if (channel != 1 && channel != 2) return gen2::TKHDW_INVALID_PS_ERR;
+  x.out.f32(output(channel).hv_supply);
+  return gen2::OK;
+}
+
+uint16_t Gen2Controller::trigger(Exchange& x) {
+  uint8_t channel = x.in.u8();
+  uint16_t refused = pulse_output(channel, false);
+  if (refused != gen2::OK) return refused;
+  ++output(channel).triggers;
+  return gen2::OK;
+}
+
+}  // namespace vantorsim

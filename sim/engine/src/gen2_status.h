@@ -1,0 +1,16 @@
+// The controller's own status codes, named as in the shared catalogue so the
+// model refuses requests with exactly the codes the libraries expect.
+#pragma once
+
+#include <cstdint>
+
+namespace vantorsim::gen2 {
+
+enum Status : uint16_t {
+#define TKCMDSET_STATUS(name, code, text) name = code,
+#include "../../../cmdset/include/tkcmdset_status.def"
+#undef TKCMDSET_STATUS
+  OK = 0
+};
+
+}  // namespace vantorsim::gen2
