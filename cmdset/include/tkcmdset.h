@@ -47,15 +47,488 @@ enum tkcmdset_status_code {
 
 /* ---- Ports and connection -------------------------------------------- */
 
+/* Settings live in per-user files under $XDG_CONFIG_HOME/linkwerk/ (default
+ * ~/.config/linkwerk/), one folder per key and one file per value; a 32-bit
+ * value is a file of exactly 4 bytes, least significant first.  The TCP
+ * functions use the folder vantor58-command-set-toolkit:
+ *   "TCP Port"             the controller's TCP port, default 1234;
+ *   "TCP Connect Timeout"  how long a connect may take, in ms, default 5000;
+ *   "CommandFailCount"     failed TCP commands so far.
+ * Values that are missing or not 4 bytes long are written with their default.
+ *
+ * Port locks are files in $XDG_RUNTIME_DIR/linkwerk/ (/tmp/linkwerk-<uid>
+ * when the session has none; either must belong to the user and be closed
+ * to others, or every command fails with TKCMDSET_MUTEX_FAILED_ERR).  The
+ * folder is chosen at a port's first command and kept for the process.  A
+ * lock whose holder dies is released by the system. */
+
+/** Opens a USB controller on a port.
+ *
+ * A controller (vendor 0x0483, product 0x5A3C) reporting the given serial
+ * number is taken wherever it is.  Without a serial number, or when none
+ * reports it, the controllers are counted in enumeration order: port N is
+ * the N+1-th, and it must report product as its product string.  A device
+ * already open on the port is closed first, so a failed call leaves the
+ * port closed.
+ *
+ * @param port     0 to 49.
+ * @param product  the product string the controller reports, 1 to 125
+ *                 characters, compared whole.
+ * @param serial   a serial number selecting the device, or NULL or "".
+ * @returns 0: the port's commands now go over USB;
+ *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
+ *          TKUSB_INVALID_DEVICE_NAME_ERR for a NULL, empty or too long product;
+ *          TKCMDSET_DEVICE_NOT_FOUND_ERR when no device qualifies;
+ *          TKCMDSET_DEVICE_OPEN_FAILED when the chosen device cannot be opened.
+ * Takes no lock: do not call it while a command on the same port runs. */
+TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product, const char* serial);
+
+/** Connects a port to a controller over TCP.
+ *
+ * The TCP port number comes from the "TCP Port" setting.  A socket the port
+ * already holds is closed first.  The connection has no Nagle delay.
+ *
+ * @param port      0 to 49.
+ * @param reserved  ignored (callers may pass the product string).
+ * @param host      a dotted IPv4 address, or a host name resolved to its
+ *                  first IPv4 address.
+ * @returns 0: the port's commands now go over TCP;
+ *          TKTCP_INVALID_PORT_ERR for a port of 50 or higher, settings untouched;
+ *          TKREG_CANNOT_CREATE_KEY_ERR, TKREG_NO_OPEN_KEY_ERR,
+ *          TKREG_STRING_SAVE_ERR, TKREG_STRING_NOT_FOUND_ERR when the settings
+ *          cannot be read or written;
+ *          TKTCP_BAD_ADDR_ERR when host does not resolve;
+ *          TKTCP_SOCKET_ERR when the connection fails, takes longer than
+ *          "TCP Connect Timeout", or "TCP Port" is not 1 to 65535.
+ * Time-out: "TCP Connect Timeout" (5000 ms) plus any name lookup. */
+TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved, const char* host);
+
+/** Closes a port's connection on the transport of its last successful open.
+ *
+ * TCP: shuts the sending side, reads until the controller closes its side
+ * (at most 4000 ms), closes the socket.  USB: closes the device.  The port
+ * keeps its transport: later commands on a closed TCP port give
+ * TKTCP_INVALID_PORT_ERR, on a closed USB port TKUSB_NO_PORT_INIT_ERR.
+ *
+ * @returns 0, also for a USB port that was never opened, and when the
+ *          controller did not close its side in time;
+ *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
+ *          TKTCP_INVALID_PORT_ERR for a TCP port with no connection;
+ *          TKTCP_SOCKET_ERR when shutting, reading or closing fails (the
+ *          connection is gone unless shutting failed).
+ * Takes no lock: do not call it while a command on the same port runs. */
+TKCMDSET_API uint16_t tkcmdset_shutdown(uint8_t port);
+
+/** The library's version, major in the high byte: 512 (2.0). */
+TKCMDSET_API uint16_t tkcmdset_get_dll_version(void);
+
 /* ---- Error catalogue --------------------------------------------------- */
+
+/* Both lookups copy into buffer exactly length bytes: the text, then NUL
+ * bytes up to length.  A text of length characters or more is cut to length
+ * with no terminator, so pass at least 250 bytes for a terminated text (the
+ * longest name has 41 characters, the longest text 249).  Codes without a
+ * row give "Unknown Error" and "No further information.".  No port, no
+ * lock, no failure: both always return 0. */
+
+/** The status's symbolic name, e.g. "TKCMDSET_CRC_ERR" for 55329.  A signed
+ * code (-10207) converts to the same 16 bits and finds the same row. */
+TKCMDSET_API uint16_t tkcmdset_get_error_name(uint16_t code, char* name, uint16_t length);
+
+/** The status's text for people. */
+TKCMDSET_API uint16_t tkcmdset_get_error_text(uint16_t code, char* text, uint16_t length);
 
 /* ---- Identity, status and diagnostics ---------------------------------- */
 
+/* Sizes of the records below. */
+#define TKCMDSET_FW_TEXT_SIZE 21
+#define TKCMDSET_SYSINFO_SIZE 84
+#define TKCMDSET_ECHO_SIZE 198
+
+/** Reads the firmware version text.
+ * @param text  at least TKCMDSET_FW_TEXT_SIZE bytes: up to 20 characters and
+ *              a NUL; cleared (empty after any failure).
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text);
+
+/** Reads the system information record: TKCMDSET_SYSINFO_SIZE bytes copied
+ * unchanged (the controller API reads firmware, hardware and serial texts of
+ * 20 bytes each from its start).  Written only on success.
+ * @returns 0, or a transaction or controller status; TKCMDSET_CRC_ERR over
+ *          TCP also when a first-generation controller answers.
+ * Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record);
+
+/** Reads the controller's 16-bit status word; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status);
+
+/** Takes one entry from the controller's error queue: a status of the
+ * controller's range and a count.  A count of 0 means the queue was empty
+ * (code is then meaningless); ask until it is 0.  Written only on success.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* count);
+
+/** Sends input to the controller, which sends it back.
+ * @param input   TKCMDSET_ECHO_SIZE bytes; the first 50 are sent over TCP,
+ *                119 over USB.
+ * @param output  TKCMDSET_ECHO_SIZE bytes; on success the first 50 are the
+ *                echoed bytes, the rest carry no meaning.  Byte 0 is cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_echo(uint8_t port, const uint8_t* input, uint8_t* output);
+
+/* Size of the text buffer that tkcmdset_hw_version and tkcmdset_serial_number
+ * fill: the longest USB string descriptor (126 characters) and a NUL. */
+#define TKCMDSET_ID_TEXT_SIZE 127
+
+/** Runs one of the controller's diagnostics.
+ *
+ * @param port      0 to 49.
+ * @param selector  which diagnostic; the controller gives it its meaning.
+ * @returns 0, or a transaction or controller status.
+ * Time-out: 6000 ms, diagnostics take long. */
+TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector);
+
+/** Runs a special function of the controller.
+ *
+ * Functions used by the controller API: 81 (value 0) before reading a light
+ * head, 96 (value 1 or 2) to measure an output's drive current, 112 (value 0)
+ * to read the user data word.  Other codes are passed through unchanged.
+ *
+ * @param function  16-bit function code.
+ * @param value     32-bit argument.
+ * @param result    receives the controller's 32-bit answer; may be NULL, in
+ *                  which case the answer is dropped.  Cleared when not NULL.
+ * @returns 0, or a transaction or controller status.
+ * Time-out: 6000 ms. */
+TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t value,
+                                       uint32_t* result);
+
+/** Passes a 32-bit value to the controller's execute command.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_execute(uint8_t port, uint32_t value);
+
+/** Fires one output once (the controller API passes 1 or 2).
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_trigger(uint8_t port, uint8_t output);
+
+/** Reads a measured voltage.
+ * @param channel  the controller's measurement channel.
+ * @param value    receives the controller's 32 bits unchanged; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_volts(uint8_t port, uint8_t channel, uint32_t* value);
+
+/** Reads an analogue input.
+ * @param value  receives the 16-bit reading; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_an_in(uint8_t port, uint8_t channel, uint16_t* value);
+
+/** Reads back an analogue output's setting.
+ * @param value  receives the 16-bit setting; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_an_out(uint8_t port, uint8_t channel, uint16_t* value);
+
+/** Sets an analogue output.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_an_out(uint8_t port, uint8_t channel, uint16_t value);
+
+/** Reads a digital input.
+ * @param state  receives 1 when the input is set, else 0; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_dig_in(uint8_t port, uint8_t channel, uint8_t* state);
+
+/** Reads back a digital output.
+ * @param state  receives 1 when the output is set, else 0; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_dig_out(uint8_t port, uint8_t channel, uint8_t* state);
+
+/** Sets a digital output to state (passed through unchanged).
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_t state);
+
+/** Reads the controller's hardware version text.
+ *
+ * Over TCP it comes from the manufacturing block in EEPROM (address 0, 16
+ * characters); over USB from the device's string descriptor 5, without a
+ * command and without the port lock.
+ *
+ * @param text  at least TKCMDSET_ID_TEXT_SIZE bytes.  Always NUL-terminated:
+ *              a 16-character text from the manufacturing block gets its NUL
+ *              at text[16].  Byte 0 is cleared first, so the text is empty
+ *              after any failure.
+ * @returns 0, also with an empty text when the manufacturing block fails its
+ *          check;
+ *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
+ *          TCP: the status of reading the block (tkcmdset_read_eemem_block);
+ *          USB: TKUSB_NO_PORT_INIT_ERR when no device is open,
+ *          TKUSB_GET_STRING_ERR when the string cannot be read.
+ * Time-out: 4000 ms per EEPROM chunk over TCP. */
+TKCMDSET_API uint16_t tkcmdset_hw_version(uint8_t port, char* text);
+
+/** Reads the controller's serial number text: as tkcmdset_hw_version, from
+ * the manufacturing block over TCP and from string descriptor 3 over USB. */
+TKCMDSET_API uint16_t tkcmdset_serial_number(uint8_t port, char* text);
+
 /* ---- Pulse configuration and light heads ------------------------------- */
+
+/* One output's pulse configuration, as the controller keeps it (48 bytes, in
+ * the machine's byte order; the library converts to and from the wire). The
+ * library interprets no field. */
+typedef struct tkcmdset_pulse_config {
+  uint32_t width;
+  uint32_t delay;
+  uint32_t off_time;
+  uint32_t reserved;           /* the controller API writes 0 */
+  uint32_t repeat_count;
+  float current;
+  uint8_t mode;
+  uint8_t trigger_code;
+  uint8_t edge;
+  uint8_t option_bits;
+  uint8_t controller_data[16]; /* never sent; filled from the controller */
+  float auxiliary;
+} tkcmdset_pulse_config;
+
+/* One channel entry of a light head's definition.  The library gives the
+ * fields no meaning; their names say how each is stored in EEPROM, which
+ * decides the resolution a value survives a write and a read with:
+ * "tenths" and "thousandths" are kept as unsigned 16-bit multiples of 0.1 and
+ * 0.001 (truncated toward zero), "whole" as one unsigned byte, the nibbles as
+ * their low 4 bits, "raw" unchanged. */
+typedef struct tkcmdset_lighthead_channel {
+  float tenths_a;
+  float thousandths_a;
+  uint32_t raw;
+  float thousandths_b;
+  float whole;
+  int32_t high_nibble;
+  int32_t low_nibble;
+  float tenths_b;
+  float thousandths_c;
+  float thousandths_d;
+  float thousandths_e;
+  uint8_t unused[16];          /* left untouched by a read */
+} tkcmdset_lighthead_channel;
+
+/* A light head's definition (376 bytes). */
+typedef struct tkcmdset_lighthead_record {
+  char identification[16];     /* copied unchanged, not NUL-terminated when full */
+  char date_stamp[20];         /* when the block was written, e.g. "5-Mar-2022 9:07";
+                                  read only: a write stamps the current local time */
+  uint8_t unused[100];         /* left untouched by a read */
+  tkcmdset_lighthead_channel channel[4];
+} tkcmdset_lighthead_record;
+
+#ifdef __cplusplus
+static_assert(sizeof(tkcmdset_pulse_config) == 48, "pulse configuration is 48 bytes");
+static_assert(sizeof(tkcmdset_lighthead_channel) == 60, "light-head channel entry is 60 bytes");
+static_assert(sizeof(tkcmdset_lighthead_record) == 376, "light-head record is 376 bytes");
+#else
+_Static_assert(sizeof(tkcmdset_pulse_config) == 48, "pulse configuration is 48 bytes");
+_Static_assert(sizeof(tkcmdset_lighthead_channel) == 60, "light-head channel entry is 60 bytes");
+_Static_assert(sizeof(tkcmdset_lighthead_record) == 376, "light-head record is 376 bytes");
+#endif
+
+/** Reads an output's active pulse configuration.
+ * @param record  receives all 48 bytes; written only on success.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
+                                                tkcmdset_pulse_config* record);
+
+/** Makes record the output's active pulse configuration.
+ *
+ * Every field but controller_data is sent.  On success the whole record is
+ * replaced by the configuration the controller now holds, so the caller sees
+ * the controller data and any value the controller adjusted; on failure it
+ * is unchanged.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
+                                                tkcmdset_pulse_config* record);
+
+/** Stores the output's active configuration as its default.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_save_pulse_config(uint8_t port, uint8_t channel);
+
+/** Makes the output's stored default its active configuration.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_restore_default_config(uint8_t port, uint8_t channel);
+
+/** Reads an output's pulse: width, delay and current; all three cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t* width,
+                                         uint16_t* delay, float* current);
+
+/** Sets an output's pulse.
+ * @returns 0, or a transaction or controller status.
+ * Time-out: 5000 ms, the supply may have to settle. */
+TKCMDSET_API uint16_t tkcmdset_set_pulse(uint8_t port, uint8_t channel, uint32_t width,
+                                         uint16_t delay, float current);
+
+/** Reads an output's two repeat values (32 and 16 bits); both cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_t* first,
+                                          uint16_t* second);
+
+/** Sets an output's two repeat values.
+ * @returns 0, or a transaction or controller status.  Time-out: 5000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_repeat(uint8_t port, uint8_t channel, uint32_t first,
+                                          uint16_t second);
+
+/** Reads the two bytes of trigger map entry index; both cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint8_t* first,
+                                               uint8_t* second);
+
+/** Sets the two bytes of trigger map entry index.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_trigger_map(uint8_t port, uint8_t index, uint8_t first,
+                                               uint8_t second);
+
+/** Sets the two bytes of gate map entry index.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t first,
+                                            uint8_t second);
+
+/** Reads the pulse-output byte; written only on success.
+ * @param selector  carried in USB reports only; a TCP request has no payload.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uint8_t* value);
+
+/** Sets the pulse-output byte.
+ * @param extra  carried in USB reports only; a TCP request holds value alone.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_pulse_out(uint8_t port, uint8_t value, uint8_t extra);
+
+/** Reads a high-voltage supply's setting as the controller's 32 bits; cleared.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint32_t* value);
+
+/** Sets a high-voltage supply.
+ * @returns 0, or a transaction or controller status.  Time-out: 5000 ms. */
+TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, float voltage);
+
+/** Reads a light head's definition from EEPROM.
+ *
+ * @param type    0 to 3, which of the four light-head blocks (the controller
+ *                API reads 0 for output 1 and 2 for output 2).
+ * @param record  on success: identification, date stamp and the four channel
+ *                entries; the unused bytes keep what the caller put there.
+ *                Unchanged on failure.
+ * @returns 0;
+ *          API_INVALID_CHAN_ERR for any other type, before any transfer;
+ *          TKCMDSET_INVALID_LIGHTHEAD_CRC_ERR when the block is not a valid
+ *          light-head block (wrong format number or checksum);
+ *          otherwise the status of the EEPROM read.
+ * Time-out: 4000 ms per EEPROM chunk; the lock is taken per chunk. */
+TKCMDSET_API uint16_t tkcmdset_get_lighthead_data(uint8_t port, uint8_t type,
+                                                  tkcmdset_lighthead_record* record);
+
+/** Writes a light head's definition to EEPROM, stamped with the current
+ * local time (date_stamp of record is ignored).  The record is not changed.
+ *
+ * @param type  0 to 3 as for tkcmdset_get_lighthead_data.
+ * @returns 0; API_INVALID_CHAN_ERR for any other type, nothing written;
+ *          otherwise the status of the EEPROM write.  A write that fails
+ *          part-way leaves a block that fails its check on the next read.
+ * Time-out: 4000 ms per EEPROM chunk. */
+TKCMDSET_API uint16_t tkcmdset_set_lighthead_data(uint8_t port, uint8_t type,
+                                                  const tkcmdset_lighthead_record* record);
 
 /* ---- Memory, EEPROM and network identity ------------------------------- */
 
+/* EEPROM addresses are 16 bits wide: the block functions use only the low
+ * 16 bits of their address.  Memory addresses use all 32.
+ *
+ * The block functions split a transfer into commands of at most
+ *   read_eemem_block 110 (TCP) / 118 (USB) bytes,
+ *   read_mem_block, write_mem_block, write_eemem_block 104 (TCP) / 112 (USB),
+ * each its own exchange under the port lock, so another caller's command may
+ * run between two chunks.  A transfer stops at the first failing chunk and
+ * returns its status: the chunks before it stay read or written.  A length
+ * of 0 returns 0 at once and sends nothing.  Addresses and lengths are
+ * checked by the controller, which refuses bad ones with its own statuses
+ * (e.g. TKCMDSET_EEMEM_ADDR_ERR, TKCMDSET_INVALID_LENGTH_ERR).
+ * Time-out: 4000 ms per chunk. */
+
+/** Reads length bytes of EEPROM at address into buffer. */
+TKCMDSET_API uint16_t tkcmdset_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
+                                                uint16_t length);
+/** Writes length bytes of buffer to EEPROM at address. */
+TKCMDSET_API uint16_t tkcmdset_write_eemem_block(uint8_t port, uint32_t address,
+                                                 const uint8_t* buffer, uint16_t length);
+/** Reads length bytes of the controller's memory at address into buffer. */
+TKCMDSET_API uint16_t tkcmdset_read_mem_block(uint8_t port, uint32_t address, uint8_t* buffer,
+                                              uint16_t length);
+/** Writes length bytes of buffer to the controller's memory at address. */
+TKCMDSET_API uint16_t tkcmdset_write_mem_block(uint8_t port, uint32_t address,
+                                               const uint8_t* buffer, uint16_t length);
+
+/* The functions below write their results only on success and clear nothing.
+ * Each returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+
+/** Reads one byte of the controller's memory. */
+TKCMDSET_API uint16_t tkcmdset_read_mem(uint8_t port, uint32_t address, uint8_t* value);
+/** Writes one byte of the controller's memory. */
+TKCMDSET_API uint16_t tkcmdset_write_mem(uint8_t port, uint32_t address, uint8_t value);
+
+/** Reads the controller's IPv4 address, subnet mask and gateway, each with
+ * its first dotted octet in the most significant byte (192.168.1.20 is
+ * 0xC0A80114). */
+TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
+                                      uint32_t* gateway);
+/** Sets the controller's IPv4 address, subnet mask and gateway (as above). */
+TKCMDSET_API uint16_t tkcmdset_set_ip(uint8_t port, uint32_t address, uint32_t mask,
+                                      uint32_t gateway);
+/** Reads the 6 bytes of the controller's MAC address in transmission order. */
+TKCMDSET_API uint16_t tkcmdset_get_mac(uint8_t port, uint8_t mac[6]);
+/** Sets the controller's MAC address (6 bytes in transmission order). */
+TKCMDSET_API uint16_t tkcmdset_set_mac(uint8_t port, const uint8_t mac[6]);
+/** Reads the controller's unit address. */
+TKCMDSET_API uint16_t tkcmdset_get_unit_addr(uint8_t port, uint8_t* unit);
+/** Sets the controller's unit address. */
+TKCMDSET_API uint16_t tkcmdset_set_unit_addr(uint8_t port, uint8_t unit);
+/** Reads the controller's destination address. */
+TKCMDSET_API uint16_t tkcmdset_get_dest_addr(uint8_t port, uint8_t* destination);
+/** Sets the controller's destination address. */
+TKCMDSET_API uint16_t tkcmdset_set_dest_addr(uint8_t port, uint8_t destination);
+
+/** Sends the command set's HID feature report: report ID 3 and a big-endian
+ * 16-bit value, 1, 2 or 3 for features 101, 102 and 103 and the low 16 bits
+ * of feature otherwise.
+ *
+ * Goes to the port's USB device whatever transport the port's commands use;
+ * no command, no lock, no answer.
+ * @returns 0; TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
+ *          TKUSB_NO_PORT_INIT_ERR when no USB device is open on the port;
+ *          TKUSB_SET_FEATURE_ERR when the report cannot be sent. */
+TKCMDSET_API uint16_t tkcmdset_set_feature(uint8_t port, uint32_t feature);
+
 /* ---- Limit calculations ------------------------------------------------ */
+
+/* The controller computes these limits from the ratings of the light head on
+ * the output; the library passes the numbers through.  Widths are unsigned
+ * 32-bit, currents single-precision floats, in the units of the pulse
+ * configuration.  Each result is written only on success, so a failed
+ * calculation leaves it as it was.  Each returns 0, or a transaction or
+ * controller status (the controller answers with its own status when it
+ * cannot compute a figure).  Time-out: 4000 ms. */
+
+/** LED temperature for a pulse; the controller's 32 bits, as a float. */
+TKCMDSET_API uint16_t tkcmdset_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
+                                             float current, float* temperature);
+/** Largest current for a width. */
+TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
+                                                float* current);
+/** Largest width for a current. */
+TKCMDSET_API uint16_t tkcmdset_calc_max_width(uint8_t port, uint8_t channel, float current,
+                                              uint32_t* width);
+/** Highest pulse frequency, in hertz, for a width and a current. */
+TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
+                                             float current, uint16_t* frequency);
+/** Supply voltage for a pulse; the controller's 32 bits, as a float. */
+TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel,
+                                                   uint32_t width, float current,
+                                                   float* voltage);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,43 @@
+#include "command.h"
+
+#include <cstring>
+
+#include "port_table.h"
+#include "tkcmdset.h"
+#include "transaction.h"
+
+namespace linkwerk {
+namespace {
+
+const ReportEntry& request_entry(const ReportTable& reports, Entry entry) {
+  return entry == Entry::Large ? reports.large_request : reports.small_request;
+}
+
+const ReportEntry& response_entry(const ReportTable& reports, Entry entry) {
+  return entry == Entry::Large ? reports.large_response : reports.small_response;
+}
+
+}  // namespace
+
+// Zeroed buffers matter on USB: the report is sent whole, and the bytes past
+// the payload must be padding, not stack garbage.
+Command::Command(uint8_t port, uint8_t opcode, Entry request, Entry response) : port_(port) {
+  std::memset(request_, 0, sizeof request_);
+  std::memset(response_, 0, sizeof response_);
+  if (const Port* entry = port_entry(port)) {
+    request_[0] = request_entry(entry->reports, request).report_id;
+    response_[0] = response_entry(entry->reports, response).report_id;
+  }
+  request_[1] = opcode;
+}
+
+uint16_t Command::run(int timeout_ms) {
+  const Port* entry = port_entry(port_);
+  if (entry == nullptr) return TKUSB_INVALID_PORT_ERR;
+  if (entry->transport == Transport::Tcp) {
+    return tcp_transaction(port_, request_, response_, timeout_ms);
+  }
+  return usb_transaction(port_, request_, response_, timeout_ms);
+}
+
+}  // namespace linkwerk

@@ -1,0 +1,22 @@
+// Per-port, per-transport locks shared by every thread and process of the
+// user.  The kernel drops a lock when its holder dies, so a crashed client
+// never locks the others out of a port.
+#pragma once
+
+namespace linkwerk::platform {
+
+enum class LockTransport { Usb = 0, Tcp = 1 };
+
+enum class LockResult { Acquired, TimedOut, Failed };
+
+// Waits at most timeout_ms.  Failed: the lock file cannot be opened or
+// locked for a reason other than another holder.
+LockResult acquire_port_lock(LockTransport transport, unsigned port, int timeout_ms);
+
+// Only after Acquired.
+void release_port_lock(LockTransport transport, unsigned port);
+
+// At unload.  No lock may be held.
+void close_port_locks();
+
+}  // namespace linkwerk::platform

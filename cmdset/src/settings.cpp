@@ -1,0 +1,107 @@
+#include "settings.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/settings_store.h"
+#include "tkcmdset.h"
+
+namespace linkwerk {
+namespace {
+
+// Transactions on several threads bump the counter while a connect may be
+// replacing the key; the mutex keeps the descriptor valid while in use.
+std::mutex g_key_mutex;
+int g_key = -1;
+
+const char* key_folder(SettingsKey key) {
+  return key == SettingsKey::Toolkit ? "quill-command-set-toolkit"
+                                     : "vantor58-command-set-toolkit";
+}
+
+void encode_u32(uint32_t value, uint8_t (&bytes)[4]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t decode_u32(const uint8_t (&bytes)[4]) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+bool read_u32_locked(const char* name, uint32_t* value) {
+  uint8_t bytes[4];
+  size_t length = 0;
+  if (!platform::read_setting_bytes(g_key, name, bytes, sizeof bytes, &length) ||
+      length != sizeof bytes) {
+    return false;
+  }
+  *value = decode_u32(bytes);
+  return true;
+}
+
+bool write_u32_locked(const char* name, uint32_t value) {
+  uint8_t bytes[4];
+  encode_u32(value, bytes);
+  return platform::write_setting_bytes(g_key, name, bytes, sizeof bytes);
+}
+
+bool read_string_locked(const char* name, char (&text)[kSettingStringSize]) {
+  size_t length = 0;
+  if (!platform::read_setting_bytes(g_key, name, text, sizeof text - 1, &length)) return false;
+  text[length] = '\0';
+  return true;
+}
+
+uint16_t read_u32_with_fallback(const char* name, uint32_t fallback, uint32_t* value) {
+  if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
+  if (read_u32_locked(name, value)) return 0;
+  if (!write_u32_locked(name, fallback)) return TKREG_STRING_SAVE_ERR;
+  return read_u32_locked(name, value) ? uint16_t{0} : uint16_t{TKREG_STRING_NOT_FOUND_ERR};
+}
+
+}  // namespace
+
+bool open_settings_key(SettingsKey key) {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  platform::close_settings_key(g_key);
+  g_key = platform::open_settings_key(key_folder(key));
+  return g_key >= 0;
+}
+
+void close_settings_key() {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  platform::close_settings_key(g_key);
+  g_key = -1;
+}
+
+uint16_t read_setting_u32(const char* name, uint32_t fallback, uint32_t* value) {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  return read_u32_with_fallback(name, fallback, value);
+}
+
+uint16_t read_setting_string(const char* name, const char* fallback,
+                             char (&text)[kSettingStringSize]) {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
+  if (read_string_locked(name, text)) return 0;
+  if (!platform::write_setting_bytes(g_key, name, fallback, std::strlen(fallback))) {
+    return TKREG_STRING_SAVE_ERR;
+  }
+  return read_string_locked(name, text) ? uint16_t{0} : uint16_t{TKREG_STRING_NOT_FOUND_ERR};
+}
+
+uint16_t write_setting_u32(const char* name, uint32_t value) {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
+  return write_u32_locked(name, value) ? uint16_t{0} : uint16_t{TKREG_STRING_SAVE_ERR};
+}
+
+void count_failed_command() {
+  std::lock_guard<std::mutex> guard(g_key_mutex);
+  uint32_t count = 0;
+  if (read_u32_with_fallback("CommandFailCount", 0, &count) != 0) return;
+  write_u32_locked("CommandFailCount", count + 1);
+}
+
+}  // namespace linkwerk

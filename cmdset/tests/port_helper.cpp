@@ -1,0 +1,34 @@
+// A second process for the lock tests: connects a port to a controller on
+// loopback, runs one status command, and prints what it got.
+//
+//   cmdset_port_helper <port> <tcp-port>
+//
+// Prints "ready" once connected and "status <code> word <n> ms <elapsed>"
+// after the command.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tkcmdset.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <port>\n", argv[0]);
+    return 2;
+  }
+  auto port = static_cast<uint8_t>(std::atoi(argv[1]));
+  uint16_t status = tkcmdset_connect(port, nullptr, "127.0.0.1");
+  if (status != 0) {
+    std::printf("connect %u\n", status);
+    return 1;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  uint16_t word = 0;
+  auto start = std::chrono::steady_clock::now();
+  status = tkcmdset_status(port, &word);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::printf("status %u word %u ms %lld\n", status, word, static_cast<long long>(elapsed.count()));
+  return 0;
+}

@@ -1,0 +1,193 @@
+// The port lock across threads and processes: a second caller waits 2000 ms
+// and gives up without disturbing the holder, and a holder that dies does
+// not take the port with it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "sim_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using cmdset_test::elapsed_ms;
+using vantorsim::FaultKind;
+
+constexpr uint8_t kStatusOpcode = 0x02;
+
+// The helper process of port_helper.cpp, with its standard output on a pipe.
+class Helper {
+ public:
+  explicit Helper(uint8_t port, char** environment = environ) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    std::string port_text = std::to_string(port);
+    char* argv[] = {const_cast<char*>(CMDSET_PORT_HELPER), port_text.data(), nullptr};
+    int failed = posix_spawn(&pid_, CMDSET_PORT_HELPER, &actions, nullptr, argv, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    output_ = pipe_fds[0];
+    if (failed != 0) throw std::runtime_error("cannot start " CMDSET_PORT_HELPER);
+  }
+  ~Helper() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(output_);
+  }
+
+  // The next line the helper prints, or "" after timeout_ms.
+  std::string line(int timeout_ms = 10000) {
+    std::string text;
+    auto start = std::chrono::steady_clock::now();
+    char c = 0;
+    while (elapsed_ms(start) < timeout_ms) {
+      pollfd readable{output_, POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0) continue;
+      if (read(output_, &c, 1) != 1) break;
+      if (c == '\n') return text;
+      text += c;
+    }
+    return "";
+  }
+
+  void kill_now() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+struct HelperResult {
+  unsigned status = 0;
+  unsigned word = 0;
+  long long ms = 0;
+};
+
+HelperResult parse(const std::string& line) {
+  HelperResult r;
+  EXPECT_EQ(3, std::sscanf(line.c_str(), "status %u word %u ms %lld", &r.status, &r.word, &r.ms))
+      << line;
+  return r;
+}
+
+class CmdsetPortLock : public cmdset_test::SimFixture {
+ protected:
+  void SetUp() override {
+    SimFixture::SetUp();
+    ASSERT_EQ(0, connect_tcp(0));
+    gen2().set_status_word(5);
+  }
+
+  // Runs a status command that holds the lock for about 3000 ms.
+  std::future<std::pair<uint16_t, uint16_t>> hold_port() {
+    controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 3000, "", 1});
+    auto holder = std::async(std::launch::async, [] {
+      uint16_t word = 0;
+      uint16_t status = tkcmdset_status(0, &word);
+      return std::make_pair(status, word);
+    });
+    wait_for_requests(1);
+    return holder;
+  }
+
+  // The request has reached the simulator, so its sender holds the lock.
+  void wait_for_requests(size_t count) {
+    auto start = std::chrono::steady_clock::now();
+    while (controller().request_count() < count && elapsed_ms(start) < 10000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(count, controller().request_count());
+  }
+};
+
+TEST_F(CmdsetPortLock, SecondThreadTimesOutAndHolderIsUndisturbed) {
+  auto holder = hold_port();
+  uint16_t word = 1;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, tkcmdset_status(0, &word));
+  int64_t waited = elapsed_ms(start);
+  EXPECT_GE(waited, 1800);
+  EXPECT_LE(waited, 3500);
+  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+  EXPECT_EQ(1u, controller().request_count());
+  EXPECT_EQ(1u, fail_count());  // the timed-out lock wait counts as a failure
+}
+
+TEST_F(CmdsetPortLock, SecondProcessTimesOutAndHolderIsUndisturbed) {
+  auto holder = hold_port();
+  Helper second(0);
+  ASSERT_EQ("ready", second.line());
+  HelperResult result = parse(second.line());
+  EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, result.status);
+  EXPECT_GE(result.ms, 1800);
+  EXPECT_LE(result.ms, 3500);
+  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+  EXPECT_EQ(1u, controller().request_count());
+}
+
+TEST_F(CmdsetPortLock, KilledHolderLeavesThePortUsable) {
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 3000, "", 1});
+  Helper holder(0);
+  ASSERT_EQ("ready", holder.line());
+  wait_for_requests(1);
+  holder.kill_now();
+
+  uint16_t word = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, tkcmdset_status(0, &word));
+  EXPECT_LT(elapsed_ms(start), 1000);
+  EXPECT_EQ(5, word);
+}
+
+TEST_F(CmdsetPortLock, OtherPortsAreNotHeldUp) {
+  ASSERT_EQ(0, connect_tcp(1));
+  auto holder = hold_port();
+  uint16_t word = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, tkcmdset_status(1, &word));
+  EXPECT_LT(elapsed_ms(start), 1500);
+  holder.get();
+}
+
+// Anyone who may write to the lock folder could hold or replace the locks:
+// such a folder is refused, and every command says so.
+TEST_F(CmdsetPortLock, SharedRuntimeFolderIsRefused) {
+  cmdset_test::TempDir open_folder;
+  chmod(open_folder.path().c_str(), 0777);
+  std::vector<std::string> variables;
+  for (char** v = environ; *v != nullptr; ++v) {
+    if (std::string(*v).rfind("XDG_RUNTIME_DIR=", 0) != 0) variables.emplace_back(*v);
+  }
+  variables.push_back("XDG_RUNTIME_DIR=" + open_folder.path());
+  std::vector<char*> environment;
+  for (std::string& v : variables) environment.push_back(v.data());
+  environment.push_back(nullptr);
+
+  Helper helper(0, environment.data());
+  ASSERT_EQ("ready", helper.line());
+  EXPECT_EQ(TKCMDSET_MUTEX_FAILED_ERR, parse(helper.line()).status);
+}
+
+}  // namespace

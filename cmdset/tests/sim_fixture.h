@@ -1,0 +1,174 @@
+// The common ground of the library's integration tests: a simulated
+// second-generation controller in this process, on loopback TCP and as a
+// simulated USB device, and the library's settings and lock folders moved
+// into fresh temporary folders so that no test sees another's.
+//
+//   class MyTest : public cmdset_test::SimFixture {};
+//   TEST_F(MyTest, Something) {
+//     ASSERT_EQ(0, connect_tcp(0));            // port 0 over TCP
+//     ASSERT_EQ(0, open_usb(1));               // port 1 over USB
+//     gen2().set_status_word(5);
+//     controller().set_fault(0x02, {vantorsim::FaultKind::NoAnswer});
+//     ... requests() ...
+//   }
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tkcmdset.h"
+#include "vantorsim/gen2_model.h"
+#include "vantorsim/simulator.h"
+
+namespace cmdset_test {
+
+constexpr const char* kProduct = "Orv Vantor 58 Controller";
+constexpr const char* kTcpKey = "vantor58-command-set-toolkit";
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
+                          "/cmdset-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+  }
+  ~TempDir() {
+    nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
+         16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The library picks its lock folder at a port's first command and keeps it
+// for the process, so the folder is made once per process; child processes
+// inherit it and so share the locks, as two clients of one user do.
+inline const std::string& process_runtime_dir() {
+  static TempDir dir;
+  static bool exported = setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
+  (void)exported;
+  return dir.path();
+}
+
+inline std::string setting_path(const std::string& config_home, const std::string& key,
+                                const std::string& value) {
+  return config_home + "/linkwerk/" + key + "/" + value;
+}
+
+inline std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  std::string parent = folder.substr(0, folder.rfind('/'));
+  mkdir(parent.c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> u32_bytes(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+inline int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - since)
+      .count();
+}
+
+class SimFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process_runtime_dir();
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    setenv("VANTORSIM_HID_DIR", hid_dir_.path().c_str(), 1);
+    sim_ = start_simulator("device0", vantorsim::Gen2Options());
+  }
+
+  void TearDown() override {
+    for (uint8_t port = 0; port < 50; ++port) tkcmdset_shutdown(port);
+    extra_.clear();
+    sim_.reset();
+  }
+
+  // A further controller, e.g. a second USB device; devices enumerate in
+  // the order of their names.
+  std::unique_ptr<vantorsim::Simulator> start_simulator(const std::string& usb_name,
+                                                        const vantorsim::Gen2Options& options) {
+    vantorsim::SimulatorOptions sim_options;
+    sim_options.usb = true;
+    sim_options.usb_directory = hid_dir_.path();
+    sim_options.usb_name = usb_name;
+    return std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(options),
+                                                  sim_options);
+  }
+
+  vantorsim::Simulator& add_usb_device(const std::string& usb_name,
+                                       const vantorsim::Gen2Options& options) {
+    extra_.push_back(start_simulator(usb_name, options));
+    return *extra_.back();
+  }
+
+  std::string setting(const std::string& value) const {
+    return setting_path(config_.path(), kTcpKey, value);
+  }
+  void set_setting_u32(const std::string& value, uint32_t number) {
+    write_file(setting(value), u32_bytes(number));
+  }
+  std::optional<uint32_t> setting_u32(const std::string& value) const {
+    auto bytes = read_file(setting(value));
+    if (!bytes || bytes->size() != 4) return std::nullopt;
+    return uint32_t{(*bytes)[0]} | uint32_t{(*bytes)[1]} << 8 | uint32_t{(*bytes)[2]} << 16 |
+           uint32_t{(*bytes)[3]} << 24;
+  }
+  uint32_t fail_count() const { return setting_u32("CommandFailCount").value_or(0); }
+
+  uint16_t connect_tcp(uint8_t port) {
+    set_setting_u32("TCP Port", sim_->tcp_port());
+    return tkcmdset_connect(port, kProduct, "127.0.0.1");
+  }
+  uint16_t open_usb(uint8_t port) { return tkcmdset_init_ex(port, kProduct, nullptr); }
+
+  vantorsim::Simulator& sim() { return *sim_; }
+  vantorsim::Controller& controller() { return sim_->controller(); }
+  vantorsim::Gen2Model& gen2() { return sim_->model<vantorsim::Gen2Model>(); }
+  std::vector<vantorsim::LoggedRequest> requests() const { return sim_->controller().requests(); }
+  const std::string& config_home() const { return config_.path(); }
+
+ private:
+  TempDir config_;
+  TempDir hid_dir_;
+  std::unique_ptr<vantorsim::Simulator> sim_;
+  std::vector<std::unique_ptr<vantorsim::Simulator>> extra_;
+};
+
+}  // namespace cmdset_test
