@@ -1,0 +1,27 @@
+// One time budget for a whole exchange: every wait inside it asks how much
+// is left, so a slow send leaves less time for the answer.
+#pragma once
+
+#include <chrono>
+
+namespace kadrelwire {
+
+class Deadline {
+ public:
+  explicit Deadline(int milliseconds)
+      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+
+  // Milliseconds left, rounded up so that a wait never ends early; 0 once
+  // the budget is spent.
+  int remaining_ms() const {
+    auto left = end_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
+  bool expired() const { return remaining_ms() == 0; }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+}  // namespace kadrelwire

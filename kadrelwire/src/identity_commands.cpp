@@ -1,0 +1,84 @@
+// Who the controller is and how it is: status, versions, diagnostics,
+// special functions, measurements and the software trigger.
+#include <cstring>
+
+#include "command.h"
+#include "kdx8.h"
+
+namespace {
+
+using namespace kadrelwire;
+
+constexpr size_t kIdTextLength = 20;
+
+uint16_t read_text(uint8_t port, Opcode opcode, char* text) {
+  if (text == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
+  text[0] = '\0';
+  Command command(opcode);
+  uint16_t status = command.run(port, kIdTextLength, kStandardTimeoutMs);
+  if (status != KDX8_OK) return status;
+  const char* answer = reinterpret_cast<const char*>(command.result_bytes());
+  size_t n = strnlen(answer, KDX8_ID_TEXT_SIZE - 1);
+  std::memcpy(text, answer, n);
+  text[n] = '\0';
+  return KDX8_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+KDX8_API uint16_t kdx8_status(uint8_t port, uint32_t* word) {
+  if (word == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
+  *word = 0;
+  Command command(Opcode::Status);
+  uint16_t status = command.run(port, 2, kStandardTimeoutMs);
+  if (status == KDX8_OK) *word = command.results().be16();
+  return status;
+}
+
+KDX8_API uint16_t kdx8_fw_version(uint8_t port, char* text) {
+  return read_text(port, Opcode::FirmwareVersion, text);
+}
+
+KDX8_API uint16_t kdx8_hw_version(uint8_t port, char* text) {
+  return read_text(port, Opcode::HardwareVersion, text);
+}
+
+KDX8_API uint16_t kdx8_serial_number(uint8_t port, char* text) {
+  return read_text(port, Opcode::SerialNumber, text);
+}
+
+KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector) {
+  Command command(Opcode::RunDiagnostics);
+  command.arguments().u8(selector);
+  return command.run(port, 0, kLongTimeoutMs);
+}
+
+KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
+                               uint32_t* result) {
+  if (result != nullptr) *result = 0;
+  Command command(Opcode::Special);
+  command.arguments().be16(function).be32(value);
+  uint16_t status = command.run(port, 4, kLongTimeoutMs);
+  if (status == KDX8_OK && result != nullptr) *result = command.results().be32();
+  return status;
+}
+
+KDX8_API uint16_t kdx8_get_volts(uint8_t port, uint8_t channel, uint32_t* value) {
+  if (value == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
+  *value = 0;
+  Command command(Opcode::GetVolts);
+  command.arguments().u8(channel);
+  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  if (status == KDX8_OK) *value = command.results().be32();
+  return status;
+}
+
+KDX8_API uint16_t kdx8_trigger(uint8_t port, uint8_t output) {
+  Command command(Opcode::Trigger);
+  command.arguments().u8(output);
+  return command.run(port, 0, kStandardTimeoutMs);
+}
+
+}  // extern "C"

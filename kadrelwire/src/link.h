@@ -1,0 +1,23 @@
+// What a transaction needs from a transport.  Each returns 0 or a status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "deadline.h"
+#include "ports.h"
+
+namespace kadrelwire {
+
+struct Link {
+  // Drops input that arrived after an earlier exchange gave up on it.
+  uint16_t (*flush)(Port& port);
+  uint16_t (*send)(Port& port, const uint8_t* frame, size_t length, const Deadline& deadline);
+  // Reads one whole response frame (frame.h's kResponseFrame bytes).
+  uint16_t (*receive)(Port& port, uint8_t* frame, const Deadline& deadline);
+};
+
+extern const Link kUsbLink;
+extern const Link kTcpLink;
+
+}  // namespace kadrelwire

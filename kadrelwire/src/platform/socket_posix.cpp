@@ -1,0 +1,145 @@
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kdx8.h"
+
+namespace kadrelwire {
+namespace platform {
+namespace {
+
+// poll that survives signals without losing the budget.
+int wait_for(int socket, short events, const Deadline& deadline) {
+  for (;;) {
+    pollfd entry = {socket, events, 0};
+    int ready = ::poll(&entry, 1, deadline.remaining_ms());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready;
+    return entry.revents;
+  }
+}
+
+}  // namespace
+
+uint16_t resolve_ipv4(const char* host, uint32_t* address) {
+  in_addr dotted{};
+  if (::inet_pton(AF_INET, host, &dotted) == 1) {
+    *address = dotted.s_addr;
+    return KDX8_OK;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+    return KDX8_BAD_HOST_ERR;
+  *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  ::freeaddrinfo(found);
+  return KDX8_OK;
+}
+
+uint16_t connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms, int* socket) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return KDX8_SOCKET_ERR;
+  int one = 1;
+  if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
+    ::close(fd);
+    return KDX8_SOCKET_ERR;
+  }
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(tcp_port);
+  peer.sin_addr.s_addr = address;
+  uint16_t status = KDX8_OK;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+    if (errno != EINPROGRESS) {
+      status = KDX8_CONNECT_ERR;
+    } else {
+      Deadline deadline(timeout_ms);
+      int events = wait_for(fd, POLLOUT, deadline);
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (events == 0)
+        status = KDX8_CONNECT_TIMEOUT_ERR;
+      else if (events < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        status = KDX8_CONNECT_ERR;
+    }
+  }
+  if (status != KDX8_OK) {
+    ::close(fd);
+    return status;
+  }
+  *socket = fd;
+  return KDX8_OK;
+}
+
+uint16_t drop_pending(int socket) {
+  uint8_t scrap[512];
+  for (;;) {
+    ssize_t got = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
+    if (got > 0) continue;
+    if (got == 0) return KDX8_CONNECTION_CLOSED_ERR;
+    if (errno == EINTR) continue;
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? KDX8_OK : KDX8_RECEIVE_ERR;
+  }
+}
+
+uint16_t send_all(int socket, const uint8_t* data, size_t length, const Deadline& deadline) {
+  size_t sent = 0;
+  while (sent < length) {
+    ssize_t n = ::send(socket, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return KDX8_SEND_ERR;
+    int events = wait_for(socket, POLLOUT, deadline);
+    if (events == 0) return KDX8_TIMEOUT_ERR;
+    if (events < 0) return KDX8_SEND_ERR;
+  }
+  return KDX8_OK;
+}
+
+uint16_t receive_exact(int socket, uint8_t* data, size_t length, const Deadline& deadline) {
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = ::recv(socket, data + got, length - got, MSG_DONTWAIT);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return KDX8_CONNECTION_CLOSED_ERR;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return KDX8_RECEIVE_ERR;
+    int events = wait_for(socket, POLLIN, deadline);
+    if (events == 0) return KDX8_TIMEOUT_ERR;
+    if (events < 0) return KDX8_RECEIVE_ERR;
+  }
+  return KDX8_OK;
+}
+
+void close_stream(int socket, int wait_ms) {
+  if (::shutdown(socket, SHUT_WR) == 0) {
+    Deadline deadline(wait_ms);
+    uint8_t scrap[512];
+    while (wait_for(socket, POLLIN, deadline) > 0) {
+      ssize_t n = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+    }
+  }
+  ::close(socket);
+}
+
+}  // namespace platform
+}  // namespace kadrelwire

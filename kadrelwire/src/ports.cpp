@@ -1,0 +1,46 @@
+#include "ports.h"
+
+#include <chrono>
+
+#include "kdx8.h"
+#include "tcp_link.h"
+#include "usb_link.h"
+
+namespace kadrelwire {
+namespace {
+
+Port g_ports[kPortCount];
+
+}  // namespace
+
+Port* port_entry(unsigned port) { return port < kPortCount ? &g_ports[port] : nullptr; }
+
+PortTurn::PortTurn(uint8_t port) : port_(port_entry(port)), status_(KDX8_OK) {
+  if (port_ == nullptr) {
+    status_ = KDX8_INVALID_PORT_ERR;
+    return;
+  }
+  bool held = false;
+  try {
+    held = port_->turn.try_lock_for(std::chrono::milliseconds(kPortWaitMs));
+  } catch (...) {
+    // No exception may leave the library; a lock that cannot be taken is a
+    // port that stays busy.
+  }
+  if (!held) {
+    port_ = nullptr;
+    status_ = KDX8_PORT_BUSY_ERR;
+  }
+}
+
+PortTurn::~PortTurn() {
+  if (port_ != nullptr) port_->turn.unlock();
+}
+
+void close_connection(Port& port) {
+  usb_close(port);
+  tcp_close(port);
+  port.transport = Transport::None;
+}
+
+}  // namespace kadrelwire
