@@ -1,0 +1,37 @@
+// A UDP socket for the network search: bound to one local address, allowed
+// to broadcast, closed by its destructor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantorlib::platform {
+
+enum class WaitResult { Ready, Timeout, Interrupted, Error };
+
+class UdpSocket {
+ public:
+  UdpSocket() = default;
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+  ~UdpSocket();
+
+  // Opens, allows broadcasts and binds to address (host byte order) with any
+  // local port.  False when any step fails.
+  bool open_bound(uint32_t address);
+
+  // One datagram; false unless all of it was sent.
+  bool send_to(uint32_t address, uint16_t port, const void* data, size_t length);
+
+  // Waits at most timeout_ms for a datagram.  Interrupted by a signal: the
+  // caller decides, against its own deadline, whether to wait again.
+  WaitResult wait_readable(uint32_t timeout_ms);
+
+  // Receives one datagram, cut to capacity.  The length received, or -1.
+  long receive(void* data, size_t capacity, uint32_t* sender);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace vantorlib::platform

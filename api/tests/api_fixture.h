@@ -1,0 +1,154 @@
+// The ground of the integration tests: simulated controllers of either
+// generation in this process, on loopback TCP and as simulated USB devices,
+// with the libraries' settings and lock folders in fresh temporary folders.
+//
+//   class MyTest : public apitest::ApiFixture {};
+//   TEST_F(MyTest, Something) {
+//     start_gen2();
+//     ASSERT_EQ(0, connect(0));     // api_connect on port 0
+//     gen2().set_status_word(5);
+//     ... opcodes() ...
+//   }
+#pragma once
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <tkcmdset.h>
+
+#include "vantorlib.h"
+#include "vantorsim/gen1_model.h"
+#include "vantorsim/gen2_model.h"
+#include "vantorsim/simulator.h"
+
+namespace apitest {
+
+constexpr const char* kProduct = "Orv Vantor 58 Controller";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = "/tmp/vantorlib-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
+         16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The port locks' folder is chosen once per process by the library.
+inline const std::string& process_runtime_dir() {
+  static TempDir dir;
+  static const bool exported = setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
+  (void)exported;
+  return dir.path();
+}
+
+inline int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - since)
+      .count();
+}
+
+class ApiFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process_runtime_dir();
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    setenv("VANTORSIM_HID_DIR", hid_dir_.path().c_str(), 1);
+  }
+
+  void TearDown() override {
+    api_set_pump_hook(nullptr, nullptr);
+    for (uint8_t port : opened_) api_shutdown(port);
+    sim_.reset();
+  }
+
+  vantorsim::Simulator& start_gen2(const vantorsim::Gen2Options& options = {}) {
+    sim_ = std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(options),
+                                                  sim_options());
+    return *sim_;
+  }
+
+  vantorsim::Simulator& start_gen1(const vantorsim::Gen1Options& options = {}) {
+    sim_ = std::make_unique<vantorsim::Simulator>(vantorsim::make_gen1_model(options),
+                                                  sim_options());
+    return *sim_;
+  }
+
+  void stop_simulator() { sim_.reset(); }
+
+  // Both generations read the TCP port of the controller from this setting.
+  void point_tcp_setting_at_simulator() {
+    const std::string folder = config_.path() + "/linkwerk";
+    const std::string key = folder + "/vantor58-command-set-toolkit";
+    mkdir(folder.c_str(), 0700);
+    mkdir(key.c_str(), 0700);
+    const uint32_t port = sim_->tcp_port();
+    const char bytes[4] = {static_cast<char>(port), static_cast<char>(port >> 8), 0, 0};
+    std::ofstream(key + "/TCP Port", std::ios::binary | std::ios::trunc).write(bytes, 4);
+  }
+
+  uint16_t connect(uint8_t port) {
+    point_tcp_setting_at_simulator();
+    opened_.insert(port);
+    return api_connect(port, kProduct, "127.0.0.1");
+  }
+
+  uint16_t init(uint8_t port) {
+    opened_.insert(port);
+    return api_init(port, kProduct, nullptr);
+  }
+
+  vantorsim::Controller& controller() { return sim_->controller(); }
+  vantorsim::Gen2Model& gen2() { return sim_->model<vantorsim::Gen2Model>(); }
+  vantorsim::Gen1Model& gen1() { return sim_->model<vantorsim::Gen1Model>(); }
+
+  // The opcodes of the second-generation requests received since the log
+  // was last cleared, in order.
+  std::vector<uint8_t> opcodes() const {
+    std::vector<uint8_t> list;
+    for (const auto& request : sim_->controller().requests()) {
+      if (!request.feature_report && request.bytes.size() > 1) list.push_back(request.bytes[1]);
+    }
+    return list;
+  }
+  size_t request_count() const { return sim_->controller().request_count(); }
+  void clear_log() { sim_->controller().clear_log(); }
+
+ private:
+  vantorsim::SimulatorOptions sim_options() const {
+    vantorsim::SimulatorOptions options;
+    options.usb = true;
+    options.usb_directory = hid_dir_.path();
+    return options;
+  }
+
+  TempDir config_;
+  TempDir hid_dir_;
+  std::unique_ptr<vantorsim::Simulator> sim_;
+  std::set<uint8_t> opened_;
+};
+
+}  // namespace apitest
