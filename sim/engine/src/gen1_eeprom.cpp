@@ -1,14 +1,11 @@
 #include "gen1_eeprom.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/bytes.h"
 #include "common/stored_block.h"
+#include "state_file.h"
 
 namespace vantorsim::gen1 {
 namespace {
@@ -79,38 +76,11 @@ void Eeprom::seal(uint16_t address, size_t length) {
 }
 
 bool Eeprom::load() {
-  if (state_file_.empty()) return false;
-  int fd = ::open(state_file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::array<uint8_t, kGen1EepromSize + 1> image{};
-  size_t got = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, image.data() + got, image.size() - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (got != kGen1EepromSize) return false;
-  std::copy_n(image.begin(), kGen1EepromSize, bytes_.begin());
-  return true;
+  return !state_file_.empty() && load_state_file(state_file_, bytes_.data(), bytes_.size());
 }
 
 bool Eeprom::persist() const {
-  if (state_file_.empty()) return true;
-  std::string temporary = state_file_ + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes_.size()) {
-    ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == bytes_.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), state_file_.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return state_file_.empty() || save_state_file(state_file_, bytes_.data(), bytes_.size());
 }
 
 Gen1Output read_channel_entry(const Eeprom& eeprom, int output) {

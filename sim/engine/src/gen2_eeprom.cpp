@@ -1,16 +1,11 @@
 #include "gen2_eeprom.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "common/bytes.h"
 #include "common/stored_block.h"
+#include "state_file.h"
 
 namespace vantorsim::gen2 {
 
@@ -117,42 +112,11 @@ void Eeprom::seal(uint16_t address, size_t length) {
 }
 
 bool Eeprom::load() {
-  if (state_file_.empty()) return false;
-  int fd = ::open(state_file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::vector<uint8_t> buffer(kGen2EepromSize + 1);
-  size_t total = 0;
-  for (;;) {
-    ssize_t got = ::read(fd, buffer.data() + total, buffer.size() - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    total += static_cast<size_t>(got);
-    if (total == buffer.size()) break;
-  }
-  ::close(fd);
-  // Anything but a whole image is a damaged file: start from the factory.
-  if (total != kGen2EepromSize) return false;
-  std::memcpy(bytes_.data(), buffer.data(), kGen2EepromSize);
-  return true;
+  return !state_file_.empty() && load_state_file(state_file_, bytes_.data(), bytes_.size());
 }
 
 bool Eeprom::persist() const {
-  if (state_file_.empty()) return true;
-  std::string temporary = state_file_ + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t written = 0;
-  while (written < bytes_.size()) {
-    ssize_t put = ::write(fd, bytes_.data() + written, bytes_.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    written += static_cast<size_t>(put);
-  }
-  bool ok = written == bytes_.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), state_file_.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return state_file_.empty() || save_state_file(state_file_, bytes_.data(), bytes_.size());
 }
 
 Gen2PulseConfig read_default_entry(const Eeprom& eeprom, int output) {
