@@ -11,19 +11,13 @@
 //   }
 #pragma once
 
-#include <ftw.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,43 +27,15 @@
 #include "vantorsim/gen1_model.h"
 #include "vantorsim/gen2_model.h"
 #include "vantorsim/simulator.h"
+#include "vantorsim/test_environment.h"
 
 namespace apitest {
 
 constexpr const char* kProduct = "Orv Vantor 58 Controller";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = "/tmp/vantorlib-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
-         16, FTW_DEPTH | FTW_PHYS);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The port locks' folder is chosen once per process by the library.
-inline const std::string& process_runtime_dir() {
-  static TempDir dir;
-  static const bool exported = setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
-  (void)exported;
-  return dir.path();
-}
-
-inline int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - since)
-      .count();
-}
+using vantorsim::testing::elapsed_ms;
+using vantorsim::testing::process_runtime_dir;
+using vantorsim::testing::TempDir;
 
 class ApiFixture : public ::testing::Test {
  protected:
@@ -101,13 +67,7 @@ class ApiFixture : public ::testing::Test {
 
   // Both generations read the TCP port of the controller from this setting.
   void point_tcp_setting_at_simulator() {
-    const std::string folder = config_.path() + "/linkwerk";
-    const std::string key = folder + "/vantor58-command-set-toolkit";
-    mkdir(folder.c_str(), 0700);
-    mkdir(key.c_str(), 0700);
-    const uint32_t port = sim_->tcp_port();
-    const char bytes[4] = {static_cast<char>(port), static_cast<char>(port >> 8), 0, 0};
-    std::ofstream(key + "/TCP Port", std::ios::binary | std::ios::trunc).write(bytes, 4);
+    vantorsim::testing::point_tcp_port_setting(config_.path(), sim_->tcp_port());
   }
 
   uint16_t connect(uint8_t port) {

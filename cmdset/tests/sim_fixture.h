@@ -13,19 +13,11 @@
 //   }
 #pragma once
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,76 +26,20 @@
 #include "tkcmdset.h"
 #include "vantorsim/gen2_model.h"
 #include "vantorsim/simulator.h"
+#include "vantorsim/test_environment.h"
 
 namespace cmdset_test {
 
 constexpr const char* kProduct = "Orv Vantor 58 Controller";
-constexpr const char* kTcpKey = "vantor58-command-set-toolkit";
+constexpr const char* kTcpKey = vantorsim::testing::kTcpSettingsKey;
 
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
-                          "/cmdset-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
-  }
-  ~TempDir() {
-    nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
-         16, FTW_DEPTH | FTW_PHYS);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The library picks its lock folder at a port's first command and keeps it
-// for the process, so the folder is made once per process; child processes
-// inherit it and so share the locks, as two clients of one user do.
-inline const std::string& process_runtime_dir() {
-  static TempDir dir;
-  static bool exported = setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
-  (void)exported;
-  return dir.path();
-}
-
-inline std::string setting_path(const std::string& config_home, const std::string& key,
-                                const std::string& value) {
-  return config_home + "/linkwerk/" + key + "/" + value;
-}
-
-inline std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string folder = path.substr(0, path.rfind('/'));
-  std::string parent = folder.substr(0, folder.rfind('/'));
-  mkdir(parent.c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> u32_bytes(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
-
-inline int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - since)
-      .count();
-}
+using vantorsim::testing::elapsed_ms;
+using vantorsim::testing::process_runtime_dir;
+using vantorsim::testing::read_file;
+using vantorsim::testing::setting_path;
+using vantorsim::testing::TempDir;
+using vantorsim::testing::u32_bytes;
+using vantorsim::testing::write_file;
 
 class SimFixture : public ::testing::Test {
  protected:

@@ -64,7 +64,7 @@ TEST(KadrelwireOpen, RefusedConnectionIsReported) {
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   socklen_t size = sizeof address;
   ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  gen1test::write_tcp_port_setting(gen1test::config_home(), ntohs(address.sin_port));
+  vantorsim::testing::point_tcp_port_setting(gen1test::config_home(), ntohs(address.sin_port));
 
   EXPECT_EQ(kdx8_connect(5, kProduct, "127.0.0.1"), KDX8_CONNECT_ERR);
   uint32_t word = 0;
