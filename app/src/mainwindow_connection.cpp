@@ -1,0 +1,302 @@
+// Opening and closing the connection, reading both outputs after opening,
+// the keep-alive poll and the one path every failure is reported through.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "messagepump.h"
+#include "tkcmdset.h"
+#include "vantorlib.h"
+
+#include <QMutexLocker>
+#include <QPixmap>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int kNetworkPort = 25;
+constexpr int kConnectedMessageMs = 5000;
+constexpr int kDisconnectedMessageMs = 3000;
+constexpr int kKeepaliveIntervalMs = 10000;
+
+constexpr int kFirstGeneration = 1;
+constexpr int kSecondGeneration = 2;
+
+// The address is what follows the last colon and its blank, so that saved
+// entries ("name: address") and bare addresses both work, whatever colons
+// the name holds.
+QByteArray addressOf(const QString &entry)
+{
+    const int colon = entry.lastIndexOf(QLatin1Char(':'));
+    const QString address = colon < 0 ? entry : entry.mid(colon + 2);
+    return address.toLatin1().left(23);
+}
+
+// The firmware text is the firmware's part number, a point and a revision of
+// up to three digits; any other text leaves the revision as it was.
+void scanFirmwareRevision(const char *text, int *revision)
+{
+    static const char kPartNumber[] = "6300-000917-004.";
+    if (std::strncmp(text, kPartNumber, sizeof kPartNumber - 1) != 0)
+        return;
+    const char *digits = text + sizeof kPartNumber - 1;
+    int value = 0;
+    int count = 0;
+    while (count < 3 && std::isdigit(static_cast<unsigned char>(digits[count])))
+        value = value * 10 + (digits[count++] - '0');
+    if (count > 0)
+        *revision = value;
+}
+
+} // namespace
+
+void MainWindow::chooseSource(bool useAddress)
+{
+    ui->ipBox->setEnabled(useAddress);
+    ui->portSelect->setEnabled(!useAddress);
+}
+
+void MainWindow::connectDevice()
+{
+    if (port >= 0) {
+        emit connected(false);
+        return;
+    }
+    if (openSelectedDevice()) {
+        deviceType = api_connected_device(apiPort());
+        emit connected(true);
+    }
+}
+
+bool MainWindow::openSelectedDevice()
+{
+    char clientName[32] = {};
+    std::strncpy(clientName, kClientName, sizeof clientName - 1);
+
+    if (ui->useIPBox->isChecked()) {
+        char address[24] = {};
+        const QByteArray text = addressOf(ui->ipBox->currentText());
+        std::memcpy(address, text.constData(), static_cast<size_t>(text.size()));
+        port = kNetworkPort;
+        const quint16 status = api_connect(apiPort(), clientName, address);
+        if (status != 0) {
+            reportError(status, QStringLiteral("API connect"));
+            port = -1;
+            return false;
+        }
+        return true;
+    }
+
+    port = ui->portSelect->currentIndex();
+    const quint16 status = api_init(apiPort(), clientName, nullptr);
+    if (status != 0) {
+        reportError(status, QStringLiteral("API init"));
+        port = -1;
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::doConnection(bool connection)
+{
+    isConnected = connection;
+    if (!connection) {
+        showDisconnectedState();
+        return;
+    }
+
+    // One byte more than the library fills, so that a text of full length
+    // is still terminated.
+    char firmware[API_VERSION_TEXT_SIZE + 1] = {};
+    char hardware[API_VERSION_TEXT_SIZE + 1] = {};
+    char serial[API_VERSION_TEXT_SIZE + 1] = {};
+    api_get_vantor_version(apiPort(), firmware, hardware, serial);
+    scanFirmwareRevision(firmware, &firmwareRevision);
+
+    for (int output = 1; output <= 2; ++output)
+        readOutput(output);
+
+    showConnectedState();
+}
+
+// Reads one output's settings and limits; any failure leaves the output
+// disabled and goes on with the next.
+void MainWindow::readOutput(int output)
+{
+    const OutputControls &c = controls(output);
+    const size_t i = static_cast<size_t>(output - 1);
+
+    ChannelConfig cfg{};
+    quint16 status = api_get_channel_config(apiPort(), static_cast<uint8_t>(output), 2, &cfg);
+    if (status != 0) {
+        reportError(status, QStringLiteral("Get channel config"));
+        return;
+    }
+    // A first-generation controller can come up with empty active settings;
+    // its stored defaults are then the better picture.
+    if (deviceType == kFirstGeneration && cfg.pulseWidth == 0 && cfg.current == 0.0f) {
+        status = api_get_channel_config(apiPort(), static_cast<uint8_t>(output), 1, &cfg);
+        if (status != 0)
+            reportError(status, QStringLiteral("Get channel config (default fallback)"));
+    }
+
+    char light[16] = {};
+    if (deviceType == kSecondGeneration) {
+        status = api_get_light_data2(apiPort(), static_cast<uint8_t>(output), light);
+        // No light head on this output: leave it out quietly, it is not a fault.
+        if (status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR)
+            return;
+        if (status != 0) {
+            reportError(status, QStringLiteral("Get light data"));
+            light[0] = '\0';
+        }
+        light[sizeof light - 1] = '\0';
+    }
+
+    // Limits left from an earlier connection belong to another light head;
+    // they must not clip the values this controller reports.
+    maxCurrent[i] = 50.0f;
+    maxWidth[i] = 100000;
+    applyChannelConfig(output, cfg);
+
+    float maxCur = 0.0f;
+    status = api_calc_max_current(apiPort(), static_cast<uint8_t>(output), cfg.pulseWidth, &maxCur);
+    if (status != 0) {
+        reportError(status, QStringLiteral("Calc max current (channel %1)").arg(output));
+        return;
+    }
+    if (maxCur == 0.0f) {
+        reportError(0, QStringLiteral("Max frequency 0 for channel %1").arg(output));
+        return;
+    }
+
+    uint16_t maxFreq = 0;
+    status = api_calc_max_freq(apiPort(), static_cast<uint8_t>(output), cfg.pulseWidth, cfg.current,
+                               &maxFreq);
+    if (status != 0) {
+        reportError(status, QStringLiteral("Calc max frequency (channel %1)").arg(output));
+    } else if (maxFreq == 0) {
+        reportError(0, QStringLiteral("Max frequency 0 for channel %1").arg(output));
+        return;
+    }
+
+    if (deviceType == kSecondGeneration)
+        c.group->setTitle((output == 1 ? tr("Output 1 [%1]") : tr("Output 2 [%1]")).arg(QString::fromLatin1(light)));
+    c.group->setEnabled(true);
+    maxCurrent[i] = maxCur;
+    c.maxFreq->setText(tr("%1 Hz").arg(maxFreq));
+    widthRecalcTimer[i].start();
+    // With the width limited instead, the new light head's width limit is
+    // only known after a current calculation.
+    if (!prioritizeCurrent)
+        currentRecalcTimer[i].start();
+
+    if (isSetupSignature(cfg)) {
+        applyModeToControls(output, static_cast<int>(ChannelMode::Setup));
+        c.mode->setCurrentIndex(static_cast<int>(ChannelMode::Setup));
+    }
+    validOutputs = static_cast<quint8>(validOutputs | (1u << i));
+}
+
+void MainWindow::showConnectedState()
+{
+    ui->connectButton->setText(tr("Disconnect"));
+    ui->programButton->setEnabled(true);
+    ui->useIPBox->setEnabled(false);
+    if (ui->useIPBox->isChecked())
+        ui->ipBox->setEnabled(false);
+
+    statusBar()->showMessage(
+        tr("Connected to %1")
+            .arg(deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E")),
+        kConnectedMessageMs);
+
+    keepaliveTimer->start(kKeepaliveIntervalMs);
+    ui->ledLabel->setEnabled(true);
+    showLed(":/icons/led_on.png");
+
+    if (ui->useIPBox->isChecked())
+        ui->saveDeviceAct->setEnabled(true);
+    ui->portSelect->setEnabled(false);
+    ui->useUSBBox->setEnabled(false);
+}
+
+void MainWindow::showDisconnectedState()
+{
+    keepaliveTimer->stop();
+
+    ui->op1_group->setEnabled(false);
+    ui->op2_group->setEnabled(false);
+    ui->op1_group->setTitle(tr("Output 1"));
+    ui->op2_group->setTitle(tr("Output 2"));
+
+    ui->connectButton->setText(tr("Connect"));
+    ui->programButton->setEnabled(false);
+    ui->useIPBox->setEnabled(true);
+    if (ui->useIPBox->isChecked())
+        ui->ipBox->setEnabled(true);
+    else
+        ui->portSelect->setEnabled(true);
+
+    statusBar()->showMessage(tr("Disconnected"), kDisconnectedMessageMs);
+
+    if (port >= 0) {
+        api_shutdown(apiPort());
+        port = -1;
+    }
+
+    showLed(":/icons/led_disconn.png");
+    ui->saveDeviceAct->setEnabled(false);
+    ui->useUSBBox->setEnabled(true);
+}
+
+void MainWindow::keepAlive()
+{
+    // A poll that lands inside another call's wait would interleave with
+    // that call on the same port; the next tick polls instead.
+    if (MessagePump::waiting())
+        return;
+    const quint16 status = api_get_status(apiPort());
+    if (status == 0)
+        return;
+    reportError(status, tr("Keepalive Timer"));
+    doConnection(false);
+}
+
+void MainWindow::reportError(quint16 code, QString source)
+{
+    char name[64] = {};
+    char text[256] = {};
+    api_get_error_name(code, name, sizeof name - 1);
+    api_get_error_text(code, text, sizeof text - 1);
+
+    showLed(":/icons/led_red.png");
+    const QString errorName = QString::fromUtf8(name);
+    statusBar()->showMessage(tr("Error %1").arg(errorName));
+    addErrorRecord(code, source, errorName, QString::fromUtf8(text));
+}
+
+void MainWindow::addErrorRecord(quint16 code, const QString &source, const QString &name,
+                                const QString &text)
+{
+    errorRecords.append(new ErrorRecord{code, source, name, text, QDateTime::currentDateTime()});
+}
+
+void MainWindow::showLed(const char *image)
+{
+    ui->ledLabel->setPixmap(QPixmap(QString::fromLatin1(image)));
+}
+
+void MainWindow::addDiscoveredDevices(const QStringList &devices)
+{
+    QMutexLocker locker(&listLock);
+    for (const QString &device : devices)
+        ui->ipBox->addItem(device);
+}
+
+void MainWindow::reportDiscoveryError(const QString &err)
+{
+    statusBar()->showMessage(tr("Error finding devices: %1").arg(err));
+    addErrorRecord(0, QStringLiteral("Finding devices"), QString(), err);
+}

@@ -1,0 +1,53 @@
+#include "messagepump.h"
+
+#include "vantorlib.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// Short slices keep the library's own deadline accurate.
+constexpr int kSliceMs = 10;
+
+thread_local int waitDepth = 0;
+
+// Runs the thread's event loop for one slice.  User input stays queued until
+// the waiting call returns: a click now would start a second device call
+// in the middle of the first.  Painting, timers and window closing go on.
+//
+// An event loop started after the application was told to quit returns at
+// once, and one running when it is told to quit returns early; either way the
+// slice's own timer has not fired, which is how a quit is recognised.
+int processEventsSlice(void *)
+{
+    if (QCoreApplication::instance() == nullptr)
+        return 0;
+    bool sliceEnded = false;
+    QEventLoop loop;
+    QTimer::singleShot(kSliceMs, &loop, [&] {
+        sliceEnded = true;
+        loop.quit();
+    });
+    ++waitDepth;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --waitDepth;
+    return sliceEnded ? 0 : 1;
+}
+
+} // namespace
+
+namespace MessagePump {
+
+void install()
+{
+    api_set_pump_hook(&processEventsSlice, nullptr);
+}
+
+bool waiting()
+{
+    return waitDepth > 0;
+}
+
+} // namespace MessagePump
