@@ -15,8 +15,9 @@
  *    they are named below together with their number.
  *  - Results go through caller pointers; texts go into caller buffers of the
  *    size stated.  Nothing allocated here outlives a call.  A NULL record,
- *    block or settings pointer that a call needs gives
- *    TKCMDSET_INVALID_PARAM_ERR (65014) before anything is sent.
+ *    block, settings or result pointer that a call needs gives
+ *    TKCMDSET_INVALID_PARAM_ERR (65014) before anything is sent (after the
+ *    output check where a call has one).
  *  - A port must have been opened before any call that names it, except the
  *    version, error-name and error-text calls and discovery.
  *  - Each device command is one exchange of the backend under its per-port

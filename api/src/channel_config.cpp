@@ -2,11 +2,10 @@
 // paths live here; the first generation's in gen1_channel.cpp.
 #include "channel_config.h"
 
-
-
 #include "blocks.h"
 #include "channel_convert.h"
 #include "gen1_channel.h"
+#include "outputs.h"
 #include "pump.h"
 #include "state.h"
 
@@ -22,8 +21,6 @@ constexpr size_t kDefaultEntriesOffset = 6;
 constexpr size_t kDefaultEntryStride = 61;
 
 constexpr uint8_t kConfigBits = API_CONFIG_DEFAULT | API_CONFIG_ACTIVE;
-
-bool valid_output(uint8_t output) { return output == 1 || output == 2; }
 
 // Old firmware shows its slew rate and differential inputs only in the
 // pulse configurations; the first default read of each output learns them.

@@ -67,6 +67,7 @@ VANTORLIB_API uint16_t api_get_status(uint8_t port) {
 
 VANTORLIB_API uint16_t api_get_errors(uint8_t port, uint16_t* code, uint8_t* count) {
   if (is_first_generation(port)) return API_NOT_ON_FIRST_GENERATION;
+  if (code == nullptr || count == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   return tkcmdset_get_error(port, code, count);
 }
 

@@ -6,6 +6,7 @@
 #include <tkcmdset.h>
 
 #include "backend.h"
+#include "outputs.h"
 #include "state.h"
 #include "vantorlib.h"
 
@@ -82,7 +83,7 @@ VANTORLIB_API uint16_t api_get_light_data2(uint8_t port, uint8_t output, char* t
   if (vantorlib::is_first_generation(port)) {
     return light_data(port, text, API_LIGHT_TEXT2_SIZE, nullptr);
   }
-  if (output != 1 && output != 2) return API_INVALID_CHAN_ERR;
+  if (!vantorlib::valid_output(output)) return API_INVALID_CHAN_ERR;
   tkcmdset_lighthead_record record{};
   const uint16_t status = tkcmdset_get_lighthead_data(port, lighthead_type_of(output), &record);
   if (status != 0) return status;

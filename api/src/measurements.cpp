@@ -3,6 +3,7 @@
 #include <tkcmdset.h>
 
 #include "backend.h"
+#include "outputs.h"
 #include "vantorlib.h"
 
 namespace {
@@ -10,20 +11,20 @@ namespace {
 constexpr uint8_t kNoVoltageChannel = 255;
 constexpr uint16_t kDriveCurrentSpecial = 96;
 
-bool valid_output(uint8_t output) { return output == 1 || output == 2; }
-
 }  // namespace
 
 extern "C" {
 
 VANTORLIB_API uint16_t api_measure_voltage(uint8_t port, uint8_t channel, uint32_t* value) {
   if (channel == kNoVoltageChannel) return API_INVALID_CHAN_ERR;
+  if (value == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   return vantorlib::backend::get_volts(port, channel, value);
 }
 
 VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output,
                                                  uint32_t* value) {
-  if (!valid_output(output)) return API_INVALID_CHAN_ERR;
+  if (!vantorlib::valid_output(output)) return API_INVALID_CHAN_ERR;
+  if (value == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   return vantorlib::backend::special(port, kDriveCurrentSpecial, output, value);
 }
 
@@ -32,7 +33,7 @@ VANTORLIB_API uint16_t api_run_diags(uint8_t port, uint8_t selector) {
 }
 
 VANTORLIB_API uint16_t api_trigger(uint8_t port, uint8_t output) {
-  if (!valid_output(output)) return API_INVALID_TRIG_ERR;
+  if (!vantorlib::valid_output(output)) return API_INVALID_TRIG_ERR;
   return vantorlib::backend::trigger(port, output);
 }
 

@@ -15,6 +15,14 @@ constexpr size_t kHeaderOffset = 2;
 
 constexpr uint16_t kUserDataSpecial = 112;
 
+// Both directions refuse a long length before any traffic, then read the
+// whole block: a write keeps the bytes it does not set.
+uint16_t load_stored_block(uint8_t port, const void* data, uint8_t length, uint8_t* block) {
+  if (length > API_STORED_DATA_MAX) return API_INVALID_STORAGE_LEN_ERR;
+  if (data == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
+  return vantorlib::read_block(port, vantorlib::blocks::kStoredData, block);
+}
+
 template <typename T>
 void store_field(T* target, uint32_t word, unsigned shift, uint32_t mask) {
   if (target != nullptr) *target = static_cast<T>((word >> shift) & mask);
@@ -26,10 +34,8 @@ extern "C" {
 
 VANTORLIB_API uint16_t api_get_stored_data(uint8_t port, uint8_t* data, uint8_t length) {
   using namespace vantorlib;
-  if (length > API_STORED_DATA_MAX) return API_INVALID_STORAGE_LEN_ERR;
-  if (data == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   uint8_t block[blocks::kLargestLength] = {};
-  const uint16_t status = read_block(port, blocks::kStoredData, block);
+  const uint16_t status = load_stored_block(port, data, length, block);
   if (status != 0) return status;
   if (!block_valid(blocks::kStoredData, block)) return API_INVALID_STORAGE_CRC_ERR;
   std::memcpy(data, block + kDataOffset, length);
@@ -38,10 +44,8 @@ VANTORLIB_API uint16_t api_get_stored_data(uint8_t port, uint8_t* data, uint8_t 
 
 VANTORLIB_API uint16_t api_set_stored_data(uint8_t port, const uint8_t* data, uint8_t length) {
   using namespace vantorlib;
-  if (length > API_STORED_DATA_MAX) return API_INVALID_STORAGE_LEN_ERR;
-  if (data == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   uint8_t block[blocks::kLargestLength] = {};
-  const uint16_t status = read_block(port, blocks::kStoredData, block);
+  const uint16_t status = load_stored_block(port, data, length, block);
   if (status != 0) return status;
   std::memcpy(block + kDataOffset, data, length);
   std::memcpy(block + kHeaderOffset, kStoredDataHeader, sizeof kStoredDataHeader);

@@ -65,6 +65,21 @@ class ApiFixture : public ::testing::Test {
 
   void stop_simulator() { sim_.reset(); }
 
+  // A controller opened on port 0 (the second generation over TCP, the
+  // first over USB) with an empty request log.
+  void open_gen2(int revision = 17) {
+    vantorsim::Gen2Options options;
+    options.firmware_revision = revision;
+    start_gen2(options);
+    ASSERT_EQ(connect(0), 0);
+    clear_log();
+  }
+  void open_gen1(const vantorsim::Gen1Options& options = {}) {
+    start_gen1(options);
+    ASSERT_EQ(init(0), 0);
+    clear_log();
+  }
+
   // Both generations read the TCP port of the controller from this setting.
   void point_tcp_setting_at_simulator() {
     vantorsim::testing::point_tcp_port_setting(config_.path(), sim_->tcp_port());

@@ -66,21 +66,7 @@ bool touches_eeprom(const std::vector<uint8_t>& opcodes) {
   return false;
 }
 
-class ChannelSettings : public apitest::ApiFixture {
- protected:
-  void open_gen2(int revision = 17) {
-    vantorsim::Gen2Options options;
-    options.firmware_revision = revision;
-    start_gen2(options);
-    ASSERT_EQ(connect(0), 0);
-    clear_log();
-  }
-  void open_gen1() {
-    start_gen1();
-    ASSERT_EQ(init(0), 0);
-    clear_log();
-  }
-};
+class ChannelSettings : public apitest::ApiFixture {};
 
 TEST_F(ChannelSettings, ArgumentsAreCheckedBeforeAnythingIsSent) {
   open_gen2();
@@ -140,26 +126,37 @@ TEST_F(ChannelSettings, DefaultReadReportsAFailedPutBack) {
   EXPECT_EQ(record.pulseWidth, 400u);
 }
 
+// The alignment form has no room for the trigger source (its trigger code
+// is the form's own), but the edge travels in a field of its own and must
+// come back from the active configuration and from the stored default.
 TEST_F(ChannelSettings, AlignmentFormIsChosenByWidthAndCurrent) {
   struct Case {
     float current;
+    uint8_t trigger;
     uint8_t device_mode;
     uint8_t device_trigger;
     uint8_t read_mode;
   };
   open_gen2();
-  const Case cases[] = {{0.1f, 1, 200, API_MODE_CONTINUOUS}, {0.25f, 0, 7, API_MODE_TEST}};
+  const Case cases[] = {{0.1f, 1, 1, 200, API_MODE_CONTINUOUS},
+                        {0.1f, 0, 1, 200, API_MODE_CONTINUOUS},
+                        {0.25f, 1, 0, 7, API_MODE_TEST},
+                        {0.25f, 0, 0, 7, API_MODE_TEST}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.current);
-    const ChannelConfig record = make_config(1, 1, API_MODE_TEST, 100000, c.current);
-    ASSERT_EQ(api_set_channel_config(0, 1, API_CONFIG_ACTIVE, &record), 0);
+    SCOPED_TRACE(testing::Message() << c.current << " A, trigger " << int{c.trigger});
+    const ChannelConfig record = make_config(1, c.trigger, API_MODE_TEST, 100000, c.current);
+    ASSERT_EQ(api_set_channel_config(0, 1, API_CONFIG_DEFAULT | API_CONFIG_ACTIVE, &record), 0);
     const Gen2PulseConfig active = gen2().active_pulse_config(1);
     EXPECT_EQ(active.mode, c.device_mode);
     EXPECT_EQ(active.trigger, c.device_trigger);
-    ChannelConfig back{};
-    ASSERT_EQ(api_get_channel_config(0, 1, API_CONFIG_ACTIVE, &back), 0);
-    EXPECT_EQ(back.mode, c.read_mode);
-    EXPECT_EQ(back.input, 0);
+    for (unsigned which : {API_CONFIG_ACTIVE, API_CONFIG_DEFAULT}) {
+      SCOPED_TRACE(which == API_CONFIG_ACTIVE ? "active" : "default");
+      ChannelConfig back{};
+      ASSERT_EQ(api_get_channel_config(0, 1, static_cast<uint8_t>(which), &back), 0);
+      EXPECT_EQ(back.mode, c.read_mode);
+      EXPECT_EQ(back.input, 0);
+      EXPECT_EQ(back.trigger, c.trigger);
+    }
   }
 }
 

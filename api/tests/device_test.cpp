@@ -16,21 +16,7 @@ constexpr uint8_t kOpSetPulseConfig = 0xAD;
 constexpr uint8_t kOpGetPulseConfig = 0xAE;
 constexpr uint8_t kOpSavePulseConfig = 0xAF;
 
-class Device : public apitest::ApiFixture {
- protected:
-  void open_gen2(int revision = 17) {
-    vantorsim::Gen2Options options;
-    options.firmware_revision = revision;
-    start_gen2(options);
-    ASSERT_EQ(connect(0), 0);
-    clear_log();
-  }
-  void open_gen1(const vantorsim::Gen1Options& options = {}) {
-    start_gen1(options);
-    ASSERT_EQ(init(0), 0);
-    clear_log();
-  }
-};
+class Device : public apitest::ApiFixture {};
 
 TEST_F(Device, NewFirmwareKeepsSettingsInTheirBlocks) {
   open_gen2(12);
@@ -246,6 +232,22 @@ TEST_F(Device, RoutesCheckTheirOutput) {
       {"max freq 3", api_calc_max_freq(0, 3, 100, 1.0f, &frequency), API_INVALID_CHAN_ERR},
       {"max width 3", api_calc_max_width(0, 3, 1.0f, &width), API_INVALID_CHAN_ERR},
       {"supply 3", api_calc_supply_voltage(0, 3, 100, 1.0f, &limit), API_INVALID_CHAN_ERR},
+      // Results with nowhere to go are refused, not sent and then written
+      // through a null pointer.
+      {"voltage into null", api_measure_voltage(0, 1, nullptr), TKCMDSET_INVALID_PARAM_ERR},
+      {"drive current into null", api_measure_drive_current(0, 1, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"led temp into null", api_calc_led_temp(0, 1, 100, 1.0f, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"max current into null", api_calc_max_current(0, 1, 100, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"max freq into null", api_calc_max_freq(0, 1, 100, 1.0f, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"max width into null", api_calc_max_width(0, 1, 1.0f, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"supply into null", api_calc_supply_voltage(0, 1, 100, 1.0f, nullptr),
+       TKCMDSET_INVALID_PARAM_ERR},
+      {"errors into null", api_get_errors(0, nullptr, nullptr), TKCMDSET_INVALID_PARAM_ERR},
   };
   for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.call;
   EXPECT_EQ(request_count(), 0u);

@@ -29,34 +29,40 @@ uint16_t write_chunk(uint8_t port, uint16_t address, const uint8_t* data, uint8_
   return command.run(port, 0, kStandardTimeoutMs);
 }
 
-}  // namespace
-
-extern "C" {
-
-KDX8_API uint16_t kdx8_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
-                                        uint16_t length) {
+// Moves length bytes in chunks of at most chunk bytes; the first failing
+// chunk ends the transfer and the chunks before it stay moved.
+template <typename Byte, typename MoveChunk>
+uint16_t in_chunks(uint32_t address, Byte* buffer, uint16_t length, size_t chunk,
+                   MoveChunk move_chunk) {
   if (length == 0) return KDX8_OK;
   if (buffer == nullptr || !range_usable(address, length)) return KDX8_INVALID_ARGUMENT_ERR;
   for (size_t done = 0; done < length;) {
-    auto count = static_cast<uint8_t>(std::min<size_t>(length - done, kReadChunk));
-    uint16_t status = read_chunk(port, static_cast<uint16_t>(address + done), buffer + done, count);
+    auto count = static_cast<uint8_t>(std::min<size_t>(length - done, chunk));
+    uint16_t status = move_chunk(static_cast<uint16_t>(address + done), buffer + done, count);
     if (status != KDX8_OK) return status;
     done += count;
   }
   return KDX8_OK;
 }
 
+}  // namespace
+
+extern "C" {
+
+KDX8_API uint16_t kdx8_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
+                                        uint16_t length) {
+  return in_chunks(address, buffer, length, kReadChunk,
+                   [port](uint16_t at, uint8_t* data, uint8_t count) {
+                     return read_chunk(port, at, data, count);
+                   });
+}
+
 KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const uint8_t* buffer,
                                          uint16_t length) {
-  if (length == 0) return KDX8_OK;
-  if (buffer == nullptr || !range_usable(address, length)) return KDX8_INVALID_ARGUMENT_ERR;
-  for (size_t done = 0; done < length;) {
-    auto count = static_cast<uint8_t>(std::min<size_t>(length - done, kWriteChunk));
-    uint16_t status = write_chunk(port, static_cast<uint16_t>(address + done), buffer + done, count);
-    if (status != KDX8_OK) return status;
-    done += count;
-  }
-  return KDX8_OK;
+  return in_chunks(address, buffer, length, kWriteChunk,
+                   [port](uint16_t at, const uint8_t* data, uint8_t count) {
+                     return write_chunk(port, at, data, count);
+                   });
 }
 
 KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
