@@ -2,6 +2,7 @@
 // counting forwarders to glibc's own allocator.
 #include "alloc_counter.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <new>
 
@@ -48,10 +49,17 @@ void* aligned_alloc(size_t alignment, size_t size) {
   return __libc_memalign(alignment, size);
 }
 
+// Callers test the returned error, not errno, and may rely on *result being
+// left alone when it is not 0.
 int posix_memalign(void** result, size_t alignment, size_t size) {
+  if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0) {
+    return EINVAL;
+  }
   ++t_allocations;
-  *result = __libc_memalign(alignment, size);
-  return *result != nullptr ? 0 : 12;  // ENOMEM
+  void* p = __libc_memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *result = p;
+  return 0;
 }
 
 void free(void* pointer) { __libc_free(pointer); }

@@ -1,11 +1,13 @@
 // What the command-group tests share: reading the simulator's log of
-// requests, the faults they arm, and a fixture that runs a test once over
-// TCP and once over USB on port 0.
+// requests, the faults they arm, a fixture that runs a test once over TCP
+// and once over USB on port 0, and one that checks a table of exports
+// against the exact TCP frames they send.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,36 @@ class OnEachTransport : public SimFixture, public ::testing::WithParamInterface<
     ASSERT_EQ(0, GetParam() ? connect_tcp(0) : open_usb(0));
   }
   bool tcp() const { return GetParam(); }
+};
+
+// One export call and the request it must send.  The whole payload is
+// compared, which only a TCP frame has without padding.
+struct RequestCase {
+  const char* name;
+  std::function<uint16_t()> call;
+  uint8_t opcode;
+  Bytes payload;
+};
+
+class TcpRequests : public SimFixture {
+ protected:
+  void SetUp() override {
+    SimFixture::SetUp();
+    ASSERT_EQ(0, connect_tcp(0));
+  }
+
+  template <size_t N>
+  void expect_each_sends(const RequestCase (&cases)[N]) {
+    for (const RequestCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      controller().clear_log();
+      EXPECT_EQ(0, c.call());
+      auto log = requests();
+      ASSERT_EQ(1u, log.size());
+      EXPECT_EQ(c.opcode, opcode_of(log[0]));
+      EXPECT_EQ(c.payload, payload_of(log[0]));
+    }
+  }
 };
 
 }  // namespace cmdset_test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 
 #include "command_support.h"
@@ -13,24 +12,10 @@
 namespace {
 
 using cmdset_test::Bytes;
+using cmdset_test::RequestCase;
 using cmdset_test::error_fault;
-using cmdset_test::opcode_of;
-using cmdset_test::payload_of;
 
-class CmdsetDiagnosticRequests : public cmdset_test::SimFixture {
- protected:
-  void SetUp() override {
-    SimFixture::SetUp();
-    ASSERT_EQ(0, connect_tcp(0));
-  }
-};
-
-struct RequestCase {
-  const char* name;
-  std::function<uint16_t()> call;
-  uint8_t opcode;
-  Bytes payload;
-};
+class CmdsetDiagnosticRequests : public cmdset_test::TcpRequests {};
 
 TEST_F(CmdsetDiagnosticRequests, EachExportSendsItsPayload) {
   uint32_t u32 = 0;
@@ -51,15 +36,7 @@ TEST_F(CmdsetDiagnosticRequests, EachExportSendsItsPayload) {
       {"get_dig_out", [&] { return tkcmdset_get_dig_out(0, 8, &u8); }, 0x41, {8}},
       {"set_dig_out", [] { return tkcmdset_set_dig_out(0, 9, 1); }, 0x40, {9, 1}},
   };
-  for (const RequestCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    controller().clear_log();
-    EXPECT_EQ(0, c.call());
-    auto log = requests();
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ(c.opcode, opcode_of(log[0]));
-    EXPECT_EQ(c.payload, payload_of(log[0]));
-  }
+  expect_each_sends(cases);
 }
 
 class CmdsetDiagnostics : public cmdset_test::OnEachTransport {};

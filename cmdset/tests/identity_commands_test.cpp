@@ -4,18 +4,11 @@
 
 #include <cstring>
 
-#include "sim_fixture.h"
+#include "command_support.h"
 
 namespace {
 
-class CmdsetIdentity : public cmdset_test::SimFixture,
-                       public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    SimFixture::SetUp();
-    ASSERT_EQ(0, GetParam() ? connect_tcp(0) : open_usb(0));
-  }
-};
+class CmdsetIdentity : public cmdset_test::OnEachTransport {};
 
 TEST_P(CmdsetIdentity, FirmwareTextOfTwentyCharactersGetsATerminator) {
   gen2().set_firmware_revision(1000);
@@ -56,9 +49,6 @@ TEST_P(CmdsetIdentity, ControllerRefusalComesBackAsItsOwnStatus) {
   EXPECT_EQ(0, word);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, CmdsetIdentity, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& row) {
-                           return row.param ? "Tcp" : "Usb";
-                         });
+CMDSET_ON_EACH_TRANSPORT(CmdsetIdentity);
 
 }  // namespace

@@ -1,10 +1,11 @@
 // A second process for the lock tests: connects a port to a controller on
 // loopback, runs one status command, and prints what it got.
 //
-//   cmdset_port_helper <port> <tcp-port>
+//   cmdset_port_helper <port>
 //
-// Prints "ready" once connected and "status <code> word <n> ms <elapsed>"
-// after the command.
+// The controller's TCP port comes from the settings folder the environment
+// points at, as for any client.  Prints "ready" once connected and
+// "status <code> word <n> ms <elapsed>" after the command.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

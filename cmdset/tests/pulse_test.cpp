@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 
 #include "command_support.h"
@@ -12,24 +11,12 @@
 namespace {
 
 using cmdset_test::Bytes;
+using cmdset_test::RequestCase;
 using cmdset_test::error_fault;
 using cmdset_test::opcode_of;
 using cmdset_test::payload_of;
 
-class CmdsetPulseRequests : public cmdset_test::SimFixture {
- protected:
-  void SetUp() override {
-    SimFixture::SetUp();
-    ASSERT_EQ(0, connect_tcp(0));
-  }
-};
-
-struct RequestCase {
-  const char* name;
-  std::function<uint16_t()> call;
-  uint8_t opcode;
-  Bytes payload;
-};
+class CmdsetPulseRequests : public cmdset_test::TcpRequests {};
 
 TEST_F(CmdsetPulseRequests, EachExportSendsItsPayload) {
   uint32_t u32 = 0;
@@ -59,15 +46,7 @@ TEST_F(CmdsetPulseRequests, EachExportSendsItsPayload) {
       {"set_hv_supply", [&] { return tkcmdset_set_hv_supply(0, 2, 24.0f); }, 0x84,
        {2, 0x41, 0xC0, 0x00, 0x00}},
   };
-  for (const RequestCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    controller().clear_log();
-    EXPECT_EQ(0, c.call());
-    auto log = requests();
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ(c.opcode, opcode_of(log[0]));
-    EXPECT_EQ(c.payload, payload_of(log[0]));
-  }
+  expect_each_sends(cases);
 }
 
 tkcmdset_pulse_config sample_config() {

@@ -16,6 +16,7 @@ bool stored_block_valid(const uint8_t* block, size_t length, uint16_t format) {
 }
 
 void stored_block_seal(uint8_t* block, size_t length) {
+  if (length < 2) return;  // no room for a checksum
   store_be16(block, crc16_arc(block + 2, length - 2));
 }
 
