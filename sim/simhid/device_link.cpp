@@ -132,6 +132,12 @@ bool query_identity(int fd, wire::Identity* identity) {
   while (receive(fd, &message, deadline) > 0) {
     if (message.bytes[0] == wire::kIdentity && message.length == 1 + sizeof *identity) {
       std::memcpy(identity, message.bytes + 1, sizeof *identity);
+      // The string calls measure these texts; whatever the device sent,
+      // they end inside their fields.
+      for (char* text : {identity->manufacturer, identity->product, identity->serial,
+                         identity->hardware}) {
+        text[wire::kTextSize - 1] = '\0';
+      }
       return true;
     }
   }

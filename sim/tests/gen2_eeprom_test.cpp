@@ -155,6 +155,27 @@ TEST_F(Gen2StateFile, EepromSurvivesARestart) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST_F(Gen2StateFile, ChangeTheFileCannotKeepIsRefused) {
+  auto model = vantorsim::make_gen2_model(options);
+  // Without its folder the image can no longer be replaced.
+  std::remove(options.state_file.c_str());
+  ASSERT_EQ(rmdir(directory.c_str()), 0);
+  struct Case {
+    uint8_t opcode;
+    std::vector<uint8_t> payload;
+  };
+  const Case cases[] = {
+      {84, write_request(4480 + 8, {1, 2, 3})},
+      {169, Bytes().be32(0xC0A80114).be32(0xFFFFFF00).be32(0xC0A80101)},
+      {149, {7}},
+      {175, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "opcode " << int{c.opcode});
+    EXPECT_EQ(gen2test::tcp(*model, c.opcode, c.payload).status, 64932);
+  }
+}
+
 TEST_F(Gen2StateFile, DamagedFileGivesTheFactoryImage) {
   std::ofstream(options.state_file) << "not an image";
   auto model = vantorsim::make_gen2_model(options);

@@ -146,6 +146,14 @@ TEST_F(Gen2Pulse, PulseOutputSelectorTravelsOnlyOverUsb) {
   gen2test::tcp(*model, 137, {4});     // TCP has no selector: register 0
   EXPECT_EQ(gen2test::usb(*model, 138, {1}).payload[0], 9);
   EXPECT_EQ(gen2test::tcp(*model, 138).payload, std::vector<uint8_t>{4});
+
+  // A USB report cut short before the selector means register 0 too.
+  using Transport = vantorsim::Transport;
+  ASSERT_EQ(gen2test::answer_frame(*model, Transport::Usb, {1, 137, 6}).status, 0);
+  gen2test::Reply shortened = gen2test::answer_frame(*model, Transport::Usb, {1, 138});
+  ASSERT_EQ(shortened.status, 0);
+  EXPECT_EQ(shortened.payload[0], 6);
+  EXPECT_EQ(gen2test::usb(*model, 138, {1}).payload[0], 9);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // the report exchange, and each USB fault as hidapi's caller sees it.
 #include <gtest/gtest.h>
 #include <hidapi.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -225,6 +227,16 @@ TEST_F(SimHid, FeatureReportIsLoggedAndCounted) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_TRUE(log[0].feature_report);
   EXPECT_EQ(log[0].bytes, (Bytes{3, 0x01, 0x00}));
+}
+
+TEST(SimHidWithoutDevices, ADeviceNeverTakesTheNameOfAnotherFile) {
+  vantorsim::ScopedHidDirectory folder;
+  std::string taken = folder.path() + "/device0";
+  FILE* file = std::fopen(taken.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_THROW(usb_simulator("device0"), std::system_error);
+  EXPECT_EQ(::access(taken.c_str(), F_OK), 0);
 }
 
 TEST(SimHidWithoutDevices, EnumeratesNothingAndOpensNothing) {

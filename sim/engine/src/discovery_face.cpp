@@ -18,7 +18,10 @@ namespace vantorsim {
 
 namespace {
 
-constexpr char kQuestion[] = "*IDN?";
+// Exactly these 6 bytes: a question with a terminator or anything else
+// after it is not the one a controller answers.
+constexpr char kQuestion[] = "*IDN?;";
+constexpr size_t kQuestionLength = sizeof kQuestion - 1;
 
 // The interface that carries the address; broadcasts to its network arrive
 // there and nowhere else.
@@ -86,8 +89,8 @@ void DiscoveryFace::answer_one() {
   message.msg_control = control;
   message.msg_controllen = sizeof control;
   ssize_t n = ::recvmsg(socket_.get(), &message, MSG_DONTWAIT);
-  if (n < static_cast<ssize_t>(sizeof kQuestion - 1)) return;
-  if (std::memcmp(question, kQuestion, sizeof kQuestion - 1) != 0) return;
+  if (n != static_cast<ssize_t>(kQuestionLength)) return;
+  if (std::memcmp(question, kQuestion, kQuestionLength) != 0) return;
 
   unsigned arrived_on = 0;
   for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {

@@ -1,5 +1,5 @@
 // The controller's UDP responder: answers the discovery question "*IDN?;"
-// arriving on the interface that carries the simulator's address, also when
+// (those 6 bytes and nothing more) arriving on the interface that carries the simulator's address, also when
 // it was sent to that network's broadcast address.
 #pragma once
 

@@ -87,10 +87,11 @@ class Gen2Controller {
   Gen2PulseConfig read_active(int n) const;
   void set_active(int n, const Gen2PulseConfig& config);
   Gen2PulseConfig read_default(int n) const;
-  void set_default(int n, const Gen2PulseConfig& config);
+  // False when the change could not be made lasting (see Eeprom::persist).
+  bool set_default(int n, const Gen2PulseConfig& config);
 
   Gen2Network network() const;
-  void set_network(const Gen2Network& network);
+  bool set_network(const Gen2Network& network);
 
  private:
   using Handler = uint16_t (Gen2Controller::*)(gen2::Exchange&);

@@ -119,21 +119,38 @@ bool Eeprom::persist() const {
   return state_file_.empty() || save_state_file(state_file_, bytes_.data(), bytes_.size());
 }
 
+void read_pulse_fields(common::ByteReader& in, Gen2PulseConfig* config) {
+  config->width = in.be32();
+  config->delay = in.be32();
+  config->off_time = in.be32();
+  config->reserved = in.be32();
+  config->repeat = in.be32();
+  config->current = in.f32();
+  config->mode = in.u8();
+  config->trigger = in.u8();
+  config->edge = in.u8();
+  config->options = in.u8();
+}
+
+void write_pulse_fields(common::ByteWriter& out, const Gen2PulseConfig& config) {
+  out.be32(config.width)
+      .be32(config.delay)
+      .be32(config.off_time)
+      .be32(config.reserved)
+      .be32(config.repeat)
+      .f32(config.current)
+      .u8(config.mode)
+      .u8(config.trigger)
+      .u8(config.edge)
+      .u8(config.options);
+}
+
 Gen2PulseConfig read_default_entry(const Eeprom& eeprom, int output) {
   const uint8_t* entry =
       eeprom.data() + kDefaultChannelBlock + kChannelEntry + kChannelEntryStride * (output - 1);
   common::ByteReader in(entry, kChannelEntryStride);
   Gen2PulseConfig config;
-  config.width = in.be32();
-  config.delay = in.be32();
-  config.off_time = in.be32();
-  config.reserved = in.be32();
-  config.repeat = in.be32();
-  config.current = in.f32();
-  config.mode = in.u8();
-  config.trigger = in.u8();
-  config.edge = in.u8();
-  config.options = in.u8();
+  read_pulse_fields(in, &config);
   config.auxiliary = in.f32();
   return config;
 }
@@ -143,18 +160,9 @@ void write_default_entry(Eeprom& eeprom, int output, const Gen2PulseConfig& conf
       eeprom.data() + kDefaultChannelBlock + kChannelEntry + kChannelEntryStride * (output - 1);
   // The bytes after the auxiliary value belong to whoever else keeps data
   // in the entry; they are left alone.
-  common::ByteWriter(entry, kChannelEntryStride)
-      .be32(config.width)
-      .be32(config.delay)
-      .be32(config.off_time)
-      .be32(config.reserved)
-      .be32(config.repeat)
-      .f32(config.current)
-      .u8(config.mode)
-      .u8(config.trigger)
-      .u8(config.edge)
-      .u8(config.options)
-      .f32(config.auxiliary);
+  common::ByteWriter out(entry, kChannelEntryStride);
+  write_pulse_fields(out, config);
+  out.f32(config.auxiliary);
   eeprom.seal(kDefaultChannelBlock, kBlockLength);
 }
 

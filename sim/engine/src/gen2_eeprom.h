@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/bytes.h"
 #include "vantorsim/gen2_model.h"
 
 namespace vantorsim::gen2 {
@@ -63,6 +64,11 @@ class Eeprom {
   std::array<uint8_t, kGen2EepromSize> bytes_{};
   std::string state_file_;
 };
+
+// A pulse configuration's fields from width to option bits, big-endian, as
+// both the wire form and the default channel entry hold them.
+void read_pulse_fields(common::ByteReader& in, Gen2PulseConfig* config);
+void write_pulse_fields(common::ByteWriter& out, const Gen2PulseConfig& config);
 
 // The default channel block's entry of an output <-> a pulse configuration.
 Gen2PulseConfig read_default_entry(const Eeprom& eeprom, int output);

@@ -86,8 +86,7 @@ uint16_t Gen2Controller::write_eemem_block(Exchange& x) {
   uint16_t refused = check_eeprom_range(address, length, write_capacity(x));
   if (refused != gen2::OK) return refused;
   x.in.bytes(eeprom_.data() + address, length);
-  eeprom_.persist();
-  return gen2::OK;
+  return gen2::persisted(eeprom_.persist());
 }
 
 uint16_t Gen2Controller::read_eemem_block(Exchange& x) {

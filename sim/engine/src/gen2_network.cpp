@@ -33,7 +33,7 @@ Gen2Network Gen2Controller::network() const {
   return network;
 }
 
-void Gen2Controller::set_network(const Gen2Network& network) {
+bool Gen2Controller::set_network(const Gen2Network& network) {
   uint8_t* ext = eeprom_.data() + gen2::kExtendedBlock;
   common::store_be32(ext + gen2::kExtAddress, network.address);
   common::store_be32(ext + gen2::kExtMask, network.mask);
@@ -42,7 +42,7 @@ void Gen2Controller::set_network(const Gen2Network& network) {
   ext[gen2::kExtUnit] = network.unit;
   ext[gen2::kExtDestination] = network.destination;
   eeprom_.seal(gen2::kExtendedBlock, gen2::kExtendedLength);
-  eeprom_.persist();
+  return eeprom_.persist();
 }
 
 std::string Gen2Controller::discovery_reply() const {
@@ -60,8 +60,7 @@ uint16_t Gen2Controller::set_ip(Exchange& x) {
   changed.address = x.in.be32();
   changed.mask = x.in.be32();
   changed.gateway = x.in.be32();
-  set_network(changed);
-  return gen2::OK;
+  return gen2::persisted(set_network(changed));
 }
 
 uint16_t Gen2Controller::get_mac(Exchange& x) {
@@ -73,8 +72,7 @@ uint16_t Gen2Controller::get_mac(Exchange& x) {
 uint16_t Gen2Controller::set_mac(Exchange& x) {
   Gen2Network changed = network();
   x.in.bytes(changed.mac.data(), changed.mac.size());
-  set_network(changed);
-  return gen2::OK;
+  return gen2::persisted(set_network(changed));
 }
 
 uint16_t Gen2Controller::get_unit_addr(Exchange& x) {
@@ -85,8 +83,7 @@ uint16_t Gen2Controller::get_unit_addr(Exchange& x) {
 uint16_t Gen2Controller::set_unit_addr(Exchange& x) {
   Gen2Network changed = network();
   changed.unit = x.in.u8();
-  set_network(changed);
-  return gen2::OK;
+  return gen2::persisted(set_network(changed));
 }
 
 uint16_t Gen2Controller::get_dest_addr(Exchange& x) {
@@ -97,8 +94,7 @@ uint16_t Gen2Controller::get_dest_addr(Exchange& x) {
 uint16_t Gen2Controller::set_dest_addr(Exchange& x) {
   Gen2Network changed = network();
   changed.destination = x.in.u8();
-  set_network(changed);
-  return gen2::OK;
+  return gen2::persisted(set_network(changed));
 }
 
 }  // namespace vantorsim

@@ -32,32 +32,16 @@ uint8_t input_code(uint8_t current_code, uint8_t input) {
   return differential ? kInput2Differential : kInput2;
 }
 
-void read_wire_fields(common::ByteReader& in, Gen2PulseConfig* config) {
-  config->width = in.be32();
-  config->delay = in.be32();
-  config->off_time = in.be32();
-  config->reserved = in.be32();
-  config->repeat = in.be32();
-  config->current = in.f32();
-  config->mode = in.u8();
-  config->trigger = in.u8();
-  config->edge = in.u8();
-  config->options = in.u8();
+// Only a USB report carries the byte that says which register is meant; a
+// TCP frame has no room for it and always means register 0.  A USB report
+// cut short before that byte means register 0 as well.
+uint8_t pulse_out_selector(const Exchange& x, size_t offset) {
+  return x.usb() && x.request.payload_length > offset ? x.request.payload[offset] : 0;
 }
 
 void write_wire(common::ByteWriter& out, const Gen2PulseConfig& config) {
-  out.be32(config.width)
-      .be32(config.delay)
-      .be32(config.off_time)
-      .be32(config.reserved)
-      .be32(config.repeat)
-      .f32(config.current)
-      .u8(config.mode)
-      .u8(config.trigger)
-      .u8(config.edge)
-      .u8(config.options)
-      .bytes(config.controller_data.data(), config.controller_data.size())
-      .f32(config.auxiliary);
+  gen2::write_pulse_fields(out, config);
+  out.bytes(config.controller_data.data(), config.controller_data.size()).f32(config.auxiliary);
 }
 
 }  // namespace
@@ -132,15 +116,15 @@ Gen2PulseConfig Gen2Controller::read_default(int n) const {
   return gen2::read_default_entry(eeprom_, n);
 }
 
-void Gen2Controller::set_default(int n, const Gen2PulseConfig& config) {
+bool Gen2Controller::set_default(int n, const Gen2PulseConfig& config) {
   gen2::write_default_entry(eeprom_, n, config);
-  eeprom_.persist();
+  return eeprom_.persist();
 }
 
 uint16_t Gen2Controller::set_pulse_config(Exchange& x) {
   uint8_t channel = x.in.u8();
   Gen2PulseConfig config;
-  read_wire_fields(x.in, &config);
+  gen2::read_pulse_fields(x.in, &config);
   config.auxiliary = x.in.f32();
   uint16_t refused = pulse_output(channel, true);
   if (refused == gen2::OK) refused = check_pulse(output(channel), config.width, config.current);
@@ -162,8 +146,7 @@ uint16_t Gen2Controller::save_pulse_config(Exchange& x) {
   uint8_t channel = x.in.u8();
   uint16_t refused = pulse_output(channel, true);
   if (refused != gen2::OK) return refused;
-  set_default(channel, output(channel).active);
-  return gen2::OK;
+  return gen2::persisted(set_default(channel, output(channel).active));
 }
 
 uint16_t Gen2Controller::restore_default_config(Exchange& x) {
@@ -264,18 +247,14 @@ uint16_t Gen2Controller::set_gate_map(Exchange& x) {
   return gen2::OK;
 }
 
-// Only a USB report carries the byte that says which register is meant; a
-// TCP frame has no room for it and always means register 0.
 uint16_t Gen2Controller::set_pulse_out(Exchange& x) {
   uint8_t value = x.in.u8();
-  uint8_t selector = x.usb() ? x.in.u8() : 0;
-  pulse_out_[selector] = value;
+  pulse_out_[pulse_out_selector(x, 1)] = value;
   return gen2::OK;
 }
 
 uint16_t Gen2Controller::get_pulse_out(Exchange& x) {
-  uint8_t selector = x.usb() ? x.in.u8() : 0;
-  x.out.u8(pulse_out_[selector]);
+  x.out.u8(pulse_out_[pulse_out_selector(x, 0)]);
   return gen2::OK;
 }
 

@@ -13,4 +13,8 @@ enum Status : uint16_t {
   OK = 0
 };
 
+// The state file stands for the EEPROM's cells: a change that could not be
+// kept there is a write the EEPROM did not finish.
+inline uint16_t persisted(bool kept) { return kept ? OK : TKEEPROM_WRITE_TIMEOUT_ERR; }
+
 }  // namespace vantorsim::gen2

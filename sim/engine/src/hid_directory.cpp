@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <system_error>
 
+#include "vantorsim/hid_wire.h"
 #include "vantorsim/simulator.h"
 
 namespace vantorsim {
 
 namespace {
 
-constexpr char kVariable[] = "VANTORSIM_HID_DIR";
+constexpr const char* kVariable = hidwire::kDirectoryVariable;
 
 int remove_entry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 

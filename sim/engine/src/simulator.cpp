@@ -10,6 +10,7 @@
 #include "discovery_face.h"
 #include "tcp_face.h"
 #include "usb_face.h"
+#include "vantorsim/hid_wire.h"
 
 namespace vantorsim {
 
@@ -18,7 +19,7 @@ namespace {
 std::string usb_socket_path(const SimulatorOptions& options) {
   std::string directory = options.usb_directory;
   if (directory.empty()) {
-    const char* from_environment = std::getenv("VANTORSIM_HID_DIR");
+    const char* from_environment = std::getenv(hidwire::kDirectoryVariable);
     if (from_environment == nullptr || *from_environment == '\0') {
       throw std::invalid_argument("no USB directory: set usb_directory or VANTORSIM_HID_DIR");
     }

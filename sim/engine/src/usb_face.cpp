@@ -1,6 +1,7 @@
 #include "usb_face.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <algorithm>
@@ -26,8 +27,11 @@ sockaddr_un socket_address(const std::string& path) {
 }
 
 // A socket file left behind by a simulator that died refuses connections;
-// one that a live device serves does not and is left alone.
+// one that a live device serves does not and is left alone.  Anything but a
+// socket is someone else's file: bind then fails on it instead.
 void remove_stale_socket(const sockaddr_un& where) {
+  struct stat info;
+  if (::lstat(where.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode)) return;
   UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (!probe) return;
   if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 &&

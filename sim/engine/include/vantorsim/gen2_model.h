@@ -33,7 +33,8 @@ struct Gen2Options {
   std::string serial = "E5800123";
   // When set, the EEPROM image is loaded from this file at start (a missing
   // or damaged file gives the factory image) and rewritten atomically after
-  // every change, so a restarted simulator keeps its EEPROM.
+  // every change, so a restarted simulator keeps its EEPROM.  A command whose
+  // change cannot be written there is refused as an unfinished EEPROM write.
   std::string state_file;
   // An empty serial or hardware text is taken from the fields above.
   UsbIdentity usb = {0x0483, 0x5A3C, "Orvanel", "Orv Vantor 58 Controller", "", ""};
