@@ -250,7 +250,9 @@ TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_
  *
  * Over TCP it comes from the manufacturing block in EEPROM (address 0, 16
  * characters); over USB from the device's string descriptor 5, without a
- * command and without the port lock.
+ * command and without the port lock.  Where the descriptor cannot be read
+ * (Linux's hidraw cannot read descriptors by index), the USB path reads the
+ * manufacturing block as TCP does.
  *
  * @param text  at least TKCMDSET_ID_TEXT_SIZE bytes.  Always NUL-terminated:
  *              a 16-character text from the manufacturing block gets its NUL
@@ -260,8 +262,8 @@ TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_
  *          check;
  *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
  *          TCP: the status of reading the block (tkcmdset_read_eemem_block);
- *          USB: TKUSB_NO_PORT_INIT_ERR when no device is open,
- *          TKUSB_GET_STRING_ERR when the string cannot be read.
+ *          USB: TKUSB_NO_PORT_INIT_ERR when no device is open, else as
+ *          TCP when the descriptor cannot be read.
  * Time-out: 4000 ms per EEPROM chunk over TCP. */
 TKCMDSET_API uint16_t tkcmdset_hw_version(uint8_t port, char* text);
 

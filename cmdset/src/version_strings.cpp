@@ -1,7 +1,9 @@
 // Hardware version and serial number.  Over TCP they live in the
 // manufacturing block in EEPROM; a USB controller also reports them as
 // string descriptors, which the host can read without talking to the
-// command interpreter (so no command and no port lock).
+// command interpreter (so no command and no port lock).  Linux's hidraw
+// cannot read a descriptor by its index, so there the USB path reads the
+// manufacturing block too rather than failing on every controller.
 #include <hidapi.h>
 
 #include <cstring>
@@ -39,12 +41,13 @@ uint16_t text_from_eeprom(uint8_t port, IdentityField field, char* text) {
   return 0;
 }
 
-uint16_t text_from_usb(const linkwerk::Port& entry, IdentityField field, char* text) {
+uint16_t text_from_usb(uint8_t port, const linkwerk::Port& entry, IdentityField field,
+                       char* text) {
   if (entry.hid.open == 0 || entry.hid.device == nullptr) return TKUSB_NO_PORT_INIT_ERR;
   wchar_t wide[kWideStringCapacity] = {};
   if (hid_get_indexed_string(entry.hid.device, field.usb_string_index, wide,
                              kWideStringCapacity) != 0) {
-    return TKUSB_GET_STRING_ERR;
+    return text_from_eeprom(port, field, text);
   }
   size_t n = 0;
   for (; n < kUsbTextMax && wide[n] != L'\0'; ++n) {
@@ -59,7 +62,7 @@ uint16_t identity_text(uint8_t port, IdentityField field, char* text) {
   const linkwerk::Port* entry = linkwerk::port_entry(port);
   if (entry == nullptr) return TKUSB_INVALID_PORT_ERR;
   if (entry->transport == linkwerk::Transport::Tcp) return text_from_eeprom(port, field, text);
-  return text_from_usb(*entry, field, text);
+  return text_from_usb(port, *entry, field, text);
 }
 
 }  // namespace

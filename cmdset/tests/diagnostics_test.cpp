@@ -159,6 +159,20 @@ TEST_F(CmdsetIdentityTexts, DamagedManufacturingBlockGivesAnEmptyTextOverTcpOnly
   EXPECT_EQ(0u, controller().request_count());
 }
 
+TEST_F(CmdsetIdentityTexts, UsbWithoutIndexedStringsReadsTheManufacturingBlock) {
+  vantorsim::Gen2Options options;
+  options.serial = "SN-FROM-EEPROM";
+  options.usb.indexed_strings = false;  // as Linux's hidraw
+  vantorsim::Simulator& device = add_usb_device("device1", options);
+  ASSERT_EQ(0, tkcmdset_init_ex(0, cmdset_test::kProduct, "SN-FROM-EEPROM"));
+  char text[TKCMDSET_ID_TEXT_SIZE] = "stale";
+  EXPECT_EQ(0, tkcmdset_serial_number(0, text));
+  EXPECT_STREQ("SN-FROM-EEPROM", text);
+  EXPECT_EQ(0, tkcmdset_hw_version(0, text));
+  EXPECT_STREQ(options.hardware.c_str(), text);
+  EXPECT_GT(device.controller().request_count(), 0u);
+}
+
 TEST_F(CmdsetIdentityTexts, FailuresLeaveAnEmptyText) {
   ASSERT_EQ(0, connect_tcp(0));
   controller().set_fault(0x55, error_fault(TKCMDSET_EEMEM_ADDR_ERR));

@@ -236,6 +236,10 @@ SIMHID_EXPORT int hid_get_serial_number_string(hid_device* dev, wchar_t* string,
 SIMHID_EXPORT int hid_get_indexed_string(hid_device* dev, int string_index, wchar_t* string,
                                          size_t maxlen) {
   if (dev == nullptr) return -1;
+  if (dev->identity.indexed_strings == 0) {
+    simhid::set_error(dev, "Indexed strings are not supported");
+    return -1;
+  }
   switch (string_index) {
     case 1:
       return copy_string(dev, dev->identity.manufacturer, string, maxlen);

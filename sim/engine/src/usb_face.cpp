@@ -111,6 +111,7 @@ void UsbFace::send_identity(Connection& connection) {
   copy_text(wire.product, identity.product);
   copy_text(wire.serial, identity.serial);
   copy_text(wire.hardware, identity.hardware);
+  wire.indexed_strings = identity.indexed_strings ? 1 : 0;
   uint8_t message[hidwire::kMaxMessage];
   message[0] = hidwire::kIdentity;
   std::memcpy(message + 1, &wire, sizeof wire);

@@ -38,6 +38,7 @@ struct Identity {
   char product[kTextSize];
   char serial[kTextSize];
   char hardware[kTextSize];
+  uint8_t indexed_strings;  // 0: hid_get_indexed_string fails
 };
 
 static_assert(1 + sizeof(Identity) <= kMaxMessage, "an identity fits one message");

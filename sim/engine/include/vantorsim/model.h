@@ -26,6 +26,9 @@ struct UsbIdentity {
   std::string product;         // hid_get_product_string
   std::string serial;          // hid_enumerate's serial and indexed string 3
   std::string hardware;        // indexed string 5
+  // Linux's hidraw backend cannot read string descriptors by index: false
+  // makes hid_get_indexed_string fail the same way.
+  bool indexed_strings = true;
 };
 
 // One decoded request.
