@@ -142,6 +142,10 @@ private:
     }
     quint8 apiPort() const { return static_cast<quint8>(port); }
 
+    // What api_connected_device reports for each controller generation.
+    static constexpr int kFirstGeneration = 1;
+    static constexpr int kSecondGeneration = 2;
+
     QStringList modeDescriptions;
     Ui::MainWindow *ui;
     QButtonGroup sourceGroup;

@@ -18,10 +18,6 @@ namespace {
 constexpr int kNetworkPort = 25;
 constexpr int kConnectedMessageMs = 5000;
 constexpr int kDisconnectedMessageMs = 3000;
-constexpr int kKeepaliveIntervalMs = 10000;
-
-constexpr int kFirstGeneration = 1;
-constexpr int kSecondGeneration = 2;
 
 // The address is what follows the last colon and its blank, so that saved
 // entries ("name: address") and bare addresses both work, whatever colons
@@ -74,24 +70,22 @@ bool MainWindow::openSelectedDevice()
     char clientName[32] = {};
     std::strncpy(clientName, kClientName, sizeof clientName - 1);
 
+    quint16 status = 0;
+    QString source;
     if (ui->useIPBox->isChecked()) {
         char address[24] = {};
         const QByteArray text = addressOf(ui->ipBox->currentText());
         std::memcpy(address, text.constData(), static_cast<size_t>(text.size()));
         port = kNetworkPort;
-        const quint16 status = api_connect(apiPort(), clientName, address);
-        if (status != 0) {
-            reportError(status, QStringLiteral("API connect"));
-            port = -1;
-            return false;
-        }
-        return true;
+        status = api_connect(apiPort(), clientName, address);
+        source = QStringLiteral("API connect");
+    } else {
+        port = ui->portSelect->currentIndex();
+        status = api_init(apiPort(), clientName, nullptr);
+        source = QStringLiteral("API init");
     }
-
-    port = ui->portSelect->currentIndex();
-    const quint16 status = api_init(apiPort(), clientName, nullptr);
     if (status != 0) {
-        reportError(status, QStringLiteral("API init"));
+        reportError(status, source);
         port = -1;
         return false;
     }
@@ -128,7 +122,8 @@ void MainWindow::readOutput(int output)
     const size_t i = static_cast<size_t>(output - 1);
 
     ChannelConfig cfg{};
-    quint16 status = api_get_channel_config(apiPort(), static_cast<uint8_t>(output), 2, &cfg);
+    const uint8_t n = static_cast<uint8_t>(output);
+    quint16 status = api_get_channel_config(apiPort(), n, API_CONFIG_ACTIVE, &cfg);
     if (status != 0) {
         reportError(status, QStringLiteral("Get channel config"));
         return;
@@ -136,14 +131,14 @@ void MainWindow::readOutput(int output)
     // A first-generation controller can come up with empty active settings;
     // its stored defaults are then the better picture.
     if (deviceType == kFirstGeneration && cfg.pulseWidth == 0 && cfg.current == 0.0f) {
-        status = api_get_channel_config(apiPort(), static_cast<uint8_t>(output), 1, &cfg);
+        status = api_get_channel_config(apiPort(), n, API_CONFIG_DEFAULT, &cfg);
         if (status != 0)
             reportError(status, QStringLiteral("Get channel config (default fallback)"));
     }
 
     char light[16] = {};
     if (deviceType == kSecondGeneration) {
-        status = api_get_light_data2(apiPort(), static_cast<uint8_t>(output), light);
+        status = api_get_light_data2(apiPort(), n, light);
         // No light head on this output: leave it out quietly, it is not a fault.
         if (status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR)
             return;
@@ -161,7 +156,7 @@ void MainWindow::readOutput(int output)
     applyChannelConfig(output, cfg);
 
     float maxCur = 0.0f;
-    status = api_calc_max_current(apiPort(), static_cast<uint8_t>(output), cfg.pulseWidth, &maxCur);
+    status = api_calc_max_current(apiPort(), n, cfg.pulseWidth, &maxCur);
     if (status != 0) {
         reportError(status, QStringLiteral("Calc max current (channel %1)").arg(output));
         return;
@@ -172,8 +167,7 @@ void MainWindow::readOutput(int output)
     }
 
     uint16_t maxFreq = 0;
-    status = api_calc_max_freq(apiPort(), static_cast<uint8_t>(output), cfg.pulseWidth, cfg.current,
-                               &maxFreq);
+    status = api_calc_max_freq(apiPort(), n, cfg.pulseWidth, cfg.current, &maxFreq);
     if (status != 0) {
         reportError(status, QStringLiteral("Calc max frequency (channel %1)").arg(output));
     } else if (maxFreq == 0) {
@@ -182,7 +176,8 @@ void MainWindow::readOutput(int output)
     }
 
     if (deviceType == kSecondGeneration)
-        c.group->setTitle((output == 1 ? tr("Output 1 [%1]") : tr("Output 2 [%1]")).arg(QString::fromLatin1(light)));
+        c.group->setTitle((output == 1 ? tr("Output 1 [%1]") : tr("Output 2 [%1]"))
+                              .arg(QString::fromLatin1(light)));
     c.group->setEnabled(true);
     maxCurrent[i] = maxCur;
     c.maxFreq->setText(tr("%1 Hz").arg(maxFreq));
@@ -212,7 +207,7 @@ void MainWindow::showConnectedState()
             .arg(deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E")),
         kConnectedMessageMs);
 
-    keepaliveTimer->start(kKeepaliveIntervalMs);
+    keepaliveTimer->start();
     ui->ledLabel->setEnabled(true);
     showLed(":/icons/led_on.png");
 

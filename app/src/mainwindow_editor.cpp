@@ -214,22 +214,22 @@ void MainWindow::programOutputs()
 // first needs two, and a failed active write keeps the defaults untouched.
 bool MainWindow::writeChannelConfig(int output, const ChannelConfig &cfg)
 {
-    ChannelConfig record = cfg;
     const uint8_t n = static_cast<uint8_t>(output);
-    if (deviceType == 2) {
-        const quint16 status = api_set_channel_config(apiPort(), n, 3, &record);
+    if (deviceType == kSecondGeneration) {
+        const quint16 status =
+            api_set_channel_config(apiPort(), n, API_CONFIG_ACTIVE | API_CONFIG_DEFAULT, &cfg);
         if (status != 0) {
             reportError(status, QStringLiteral("Set channel config"));
             return false;
         }
         return true;
     }
-    quint16 status = api_set_channel_config(apiPort(), n, 2, &record);
+    quint16 status = api_set_channel_config(apiPort(), n, API_CONFIG_ACTIVE, &cfg);
     if (status != 0) {
         reportError(status, QStringLiteral("Set active channel config"));
         return false;
     }
-    status = api_set_channel_config(apiPort(), n, 1, &record);
+    status = api_set_channel_config(apiPort(), n, API_CONFIG_DEFAULT, &cfg);
     if (status != 0) {
         reportError(status, QStringLiteral("Set default channel config"));
         return false;

@@ -3,13 +3,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "vantorlib.h"
+
 namespace {
 
 // The API's mode numbers.  Pulsed and pulse train both show as Pulsed; the
 // mode list's Setup and Test sit one above their list index.
-constexpr uint8_t kModePulsed = 0;
-constexpr uint8_t kModeContinuous = 2;
-constexpr uint8_t kModeTest = 3;
+constexpr uint8_t kModePulsed = API_MODE_PULSED;
+constexpr uint8_t kModeContinuous = API_MODE_CONTINUOUS;
+constexpr uint8_t kModeTest = API_MODE_TEST;
 
 // The stored form of Setup: a test-mode record with a full-length, very low
 // current pulse, which the controller turns into a constant low light.

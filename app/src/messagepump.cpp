@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -20,10 +21,19 @@ thread_local int waitDepth = 0;
 // An event loop started after the application was told to quit returns at
 // once, and one running when it is told to quit returns early; either way the
 // slice's own timer has not fired, which is how a quit is recognised.
+//
+// Entering an event loop discards the application's posted quit events, and
+// closing the last window asks to quit by posting one.  A close handled in
+// one slice would be lost when the next slice starts, leaving the program
+// running with no window; delivering such a quit first turns it into a real
+// quit that the new loop sees.
 int processEventsSlice(void *)
 {
-    if (QCoreApplication::instance() == nullptr)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr)
         return 0;
+    if (app->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(app, QEvent::Quit);
     bool sliceEnded = false;
     QEventLoop loop;
     QTimer::singleShot(kSliceMs, &loop, [&] {

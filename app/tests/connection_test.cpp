@@ -5,6 +5,7 @@
 #include "desk_fixture.h"
 
 #include "tkcmdset.h"
+#include "vantorlib.h"
 
 #include <QGroupBox>
 #include <QtTest>
@@ -82,6 +83,20 @@ private slots:
             QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
         QVERIFY(child<QWidget>(window, link == Link::Tcp ? "ipBox" : "portSelect")->isEnabled());
         QVERIFY(!action(window, "saveDeviceAct")->isEnabled());
+    }
+
+    // The window shuts its port when it goes, so that the connection (and
+    // the controller's one TCP client slot) is not held past the program.
+    void closingTheWindowShutsThePort()
+    {
+        SimulatedController controller(Generation::Second);
+        auto window = std::make_unique<MainWindow>();
+        connectOver(*window, Link::Tcp);
+        const auto port = static_cast<uint8_t>(window->openPort());
+        QCOMPARE(api_get_status(port), uint16_t{0});
+
+        window.reset();
+        QVERIFY(api_get_status(port) != 0);
     }
 
     void failedOpenStaysDisconnected()

@@ -1,10 +1,11 @@
 // A failed checked write makes the library wait two seconds before it rolls
-// back.  During that wait the window's events keep flowing, and a quit ends
-// the wait and the program instead of being held up by it.
+// back.  During that wait the window's events keep flowing, and closing the
+// window ends the wait and the program instead of being held up by it.
 #include "desk_fixture.h"
 
 #include "tkcmdset.h"
 
+#include <QWindow>
 #include <QtTest>
 
 using namespace desk_test;
@@ -16,7 +17,7 @@ class PumpTest : public QObject
 private slots:
     void initTestCase() { prepareTestProcess(); }
 
-    void quitDuringTheRollbackWaitQuits()
+    void closingDuringTheRollbackWaitQuits()
     {
         SimulatedController controller(Generation::Second);
         MainWindow window;
@@ -37,19 +38,33 @@ private slots:
         QElapsedTimer clock;
         qint64 programReturnedAt = -1;
         QTimer::singleShot(0, &window, [&] {
-            QTimer::singleShot(500, qApp, &QCoreApplication::quit);
+            // As the window manager does when the user closes the window.
+            QTimer::singleShot(500, &window, [&] { window.windowHandle()->close(); });
             clock.start();
             programming = true;
             child<QAbstractButton>(window, "programButton")->click();
             programming = false;
             programReturnedAt = clock.elapsed();
         });
+        // A lost quit would leave the event loop running for good; end it
+        // here so that the failure shows instead of a hung test.
+        bool quitLost = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            quitLost = true;
+            QCoreApplication::quit();
+        });
+        rescue.start(5000);
         const int exitCode = QCoreApplication::exec();
         const qint64 quitAt = clock.elapsed();
+        rescue.stop();
 
+        QVERIFY(!quitLost);
+        QVERIFY(!window.isVisible());
         QCOMPARE(exitCode, 0);
         QVERIFY(programReturnedAt >= 0);
-        // The quit comes 500 ms in; without it the wait alone lasts 2000 ms.
+        // The close comes 500 ms in; without it the wait alone lasts 2000 ms.
         QVERIFY2(programReturnedAt >= 400 && programReturnedAt < 1800, qPrintable(QString::number(programReturnedAt)));
         QVERIFY2(quitAt < 1800, qPrintable(QString::number(quitAt)));
         QVERIFY2(ticksDuringProgram >= 3, qPrintable(QString::number(ticksDuringProgram)));
