@@ -3,20 +3,16 @@
 #include <cstring>
 
 #include "command.h"
+#include "opcodes.h"
 #include "port_table.h"
 #include "tkcmdset.h"
 
+namespace op = linkwerk::op;
 using linkwerk::Command;
 using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
 
 namespace {
-
-constexpr uint8_t kEcho = 0x00;
-constexpr uint8_t kFirmwareVersion = 0x01;
-constexpr uint8_t kStatus = 0x02;
-constexpr uint8_t kSystemInfo = 0x99;
-constexpr uint8_t kErrorQueue = 0x9A;
 
 constexpr size_t kFirmwareTextLength = 20;
 constexpr size_t kSystemInfoLength = 84;
@@ -31,7 +27,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text) {
   text[0] = '\0';
-  Command cmd(port, kFirmwareVersion, Entry::Small, Entry::Large);
+  Command cmd(port, op::kFirmwareVersion, Entry::Small, Entry::Large);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
   const char* payload = reinterpret_cast<const char*>(cmd.response_frame() + linkwerk::kPayloadOffset);
@@ -42,7 +38,7 @@ TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text) {
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record) {
-  Command cmd(port, kSystemInfo, Entry::Small, Entry::Large);
+  Command cmd(port, op::kSystemInfo, Entry::Small, Entry::Large);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(record, kSystemInfoLength);
   return status;
@@ -50,14 +46,14 @@ TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record) {
 
 TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status_word) {
   *status_word = 0;
-  Command cmd(port, kStatus, Entry::Small, Entry::Small);
+  Command cmd(port, op::kStatus, Entry::Small, Entry::Small);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *status_word = cmd.answer().be16();
   return status;
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* count) {
-  Command cmd(port, kErrorQueue, Entry::Small, Entry::Small);
+  Command cmd(port, op::kErrorQueue, Entry::Small, Entry::Small);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) {
     common::ByteReader answer = cmd.answer();
@@ -69,7 +65,7 @@ TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* 
 
 TKCMDSET_API uint16_t tkcmdset_echo(uint8_t port, const uint8_t* input, uint8_t* output) {
   output[0] = 0;
-  Command cmd(port, kEcho, Entry::Large, Entry::Large);
+  Command cmd(port, op::kEcho, Entry::Large, Entry::Large);
   cmd.payload().bytes(input, kEchoRequestPayload);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(output, kEchoRecordLength);

@@ -1,8 +1,10 @@
 // Diagnostics, special functions, firing, and the analogue and digital
 // channels.  Numbers are passed through: their meaning is the controller's.
 #include "command.h"
+#include "opcodes.h"
 #include "tkcmdset.h"
 
+namespace op = linkwerk::op;
 using linkwerk::Command;
 using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
@@ -41,7 +43,7 @@ uint16_t read_analogue(uint8_t port, uint8_t opcode, uint8_t channel, uint16_t* 
 extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector) {
-  Command cmd(port, 0x03, Entry::Small, Entry::Small);
+  Command cmd(port, op::kRunDiagnostics, Entry::Small, Entry::Small);
   cmd.payload().u8(selector);
   return cmd.run(linkwerk::kLongTimeoutMs);
 }
@@ -49,7 +51,7 @@ TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector) {
 TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t value,
                                        uint32_t* result) {
   if (result != nullptr) *result = 0;
-  Command cmd(port, 0x05, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSpecial, Entry::Small, Entry::Small);
   cmd.payload().be16(function).be32(value);
   uint16_t status = cmd.run(linkwerk::kLongTimeoutMs);
   if (status == 0 && result != nullptr) *result = cmd.answer().be32();
@@ -57,46 +59,46 @@ TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t
 }
 
 TKCMDSET_API uint16_t tkcmdset_execute(uint8_t port, uint32_t value) {
-  Command cmd(port, 0x56, Entry::Small, Entry::Small);
+  Command cmd(port, op::kExecute, Entry::Small, Entry::Small);
   cmd.payload().be32(value);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_trigger(uint8_t port, uint8_t output) {
-  Command cmd(port, 0x88, Entry::Small, Entry::Small);
+  Command cmd(port, op::kTrigger, Entry::Small, Entry::Small);
   cmd.payload().u8(output);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_volts(uint8_t port, uint8_t channel, uint32_t* value) {
-  return read_channel(port, 0x25, channel, value,
+  return read_channel(port, op::kGetVolts, channel, value,
                       [](common::ByteReader& in) { return in.be32(); });
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_an_in(uint8_t port, uint8_t channel, uint16_t* value) {
-  return read_analogue(port, 0x24, channel, value);
+  return read_analogue(port, op::kGetAnalogIn, channel, value);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_an_out(uint8_t port, uint8_t channel, uint16_t* value) {
-  return read_analogue(port, 0x21, channel, value);
+  return read_analogue(port, op::kGetAnalogOut, channel, value);
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_an_out(uint8_t port, uint8_t channel, uint16_t value) {
-  Command cmd(port, 0x20, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetAnalogOut, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).be16(value);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_dig_in(uint8_t port, uint8_t channel, uint8_t* state) {
-  return read_digital(port, 0x42, channel, state);
+  return read_digital(port, op::kGetDigitalIn, channel, state);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_dig_out(uint8_t port, uint8_t channel, uint8_t* state) {
-  return read_digital(port, 0x41, channel, state);
+  return read_digital(port, op::kGetDigitalOut, channel, state);
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_t state) {
-  Command cmd(port, 0x40, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetDigitalOut, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).u8(state);
   return cmd.run(kStandardTimeoutMs);
 }

@@ -1,6 +1,7 @@
 #include "eeprom_blocks.h"
 
 #include "command.h"
+#include "opcodes.h"
 #include "common/stored_block.h"
 #include "port_table.h"
 #include "tkcmdset.h"
@@ -22,10 +23,10 @@ struct BlockCommand {
 
 BlockCommand block_command(BlockKind kind) {
   switch (kind) {
-    case BlockKind::EepromRead: return {0x55, Entry::Small, Entry::Large};
-    case BlockKind::EepromWrite: return {0x54, Entry::Large, Entry::Small};
-    case BlockKind::MemoryRead: return {0x53, Entry::Small, Entry::Large};
-    case BlockKind::MemoryWrite: return {0x52, Entry::Large, Entry::Small};
+    case BlockKind::EepromRead: return {op::kReadEepromBlock, Entry::Small, Entry::Large};
+    case BlockKind::EepromWrite: return {op::kWriteEepromBlock, Entry::Large, Entry::Small};
+    case BlockKind::MemoryRead: return {op::kReadMemoryBlock, Entry::Small, Entry::Large};
+    case BlockKind::MemoryWrite: return {op::kWriteMemoryBlock, Entry::Large, Entry::Small};
   }
   return {0, Entry::Small, Entry::Small};
 }

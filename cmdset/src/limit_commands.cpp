@@ -1,18 +1,14 @@
 // The controller's limit calculations.  The library computes nothing: it
 // sends the proposed pulse and hands back the controller's figure.
 #include "command.h"
+#include "opcodes.h"
 #include "tkcmdset.h"
 
+namespace op = linkwerk::op;
 using linkwerk::Command;
 using linkwerk::Entry;
 
 namespace {
-
-constexpr uint8_t kCalcLedTemp = 0xA2;
-constexpr uint8_t kCalcMaxWidth = 0xA3;
-constexpr uint8_t kCalcMaxCurrent = 0xA4;
-constexpr uint8_t kCalcMaxFreq = 0xA5;
-constexpr uint8_t kCalcSupplyVoltage = 0xA6;
 
 // LED temperature and supply voltage share one layout: a whole pulse in,
 // the controller's 32 bits out, handed over as the float they encode.
@@ -31,18 +27,18 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
                                              float current, float* temperature) {
-  return calc_float_for_pulse(port, kCalcLedTemp, channel, width, current, temperature);
+  return calc_float_for_pulse(port, op::kCalcLedTemp, channel, width, current, temperature);
 }
 
 TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel,
                                                    uint32_t width, float current,
                                                    float* voltage) {
-  return calc_float_for_pulse(port, kCalcSupplyVoltage, channel, width, current, voltage);
+  return calc_float_for_pulse(port, op::kCalcSupplyVoltage, channel, width, current, voltage);
 }
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
                                              float current, uint16_t* frequency) {
-  Command cmd(port, kCalcMaxFreq, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxFreq, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).be32(width).f32(current);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *frequency = cmd.answer().be16();
@@ -51,7 +47,7 @@ TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
                                                 float* current) {
-  Command cmd(port, kCalcMaxCurrent, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxCurrent, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).be32(width);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *current = cmd.answer().f32();
@@ -60,7 +56,7 @@ TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, u
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_width(uint8_t port, uint8_t channel, float current,
                                               uint32_t* width) {
-  Command cmd(port, kCalcMaxWidth, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxWidth, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).f32(current);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *width = cmd.answer().be32();

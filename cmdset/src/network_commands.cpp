@@ -1,7 +1,9 @@
 // The controller's network identity and its unit and destination addresses.
 #include "command.h"
+#include "opcodes.h"
 #include "tkcmdset.h"
 
+namespace op = linkwerk::op;
 using linkwerk::Command;
 using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
@@ -29,7 +31,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                                       uint32_t* gateway) {
-  Command cmd(port, 0xA7, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetIp, Entry::Small, Entry::Small);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
   common::ByteReader in = cmd.answer();
@@ -41,38 +43,38 @@ TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t*
 
 TKCMDSET_API uint16_t tkcmdset_set_ip(uint8_t port, uint32_t address, uint32_t mask,
                                       uint32_t gateway) {
-  Command cmd(port, 0xA9, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetIp, Entry::Small, Entry::Small);
   cmd.payload().be32(address).be32(mask).be32(gateway);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_mac(uint8_t port, uint8_t mac[6]) {
-  Command cmd(port, 0xA8, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetMac, Entry::Small, Entry::Small);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(mac, kMacLength);
   return status;
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_mac(uint8_t port, const uint8_t mac[6]) {
-  Command cmd(port, 0xAA, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetMac, Entry::Small, Entry::Small);
   cmd.payload().bytes(mac, kMacLength);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_unit_addr(uint8_t port, uint8_t* unit) {
-  return get_byte(port, 0x96, unit);
+  return get_byte(port, op::kGetUnitAddress, unit);
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_unit_addr(uint8_t port, uint8_t unit) {
-  return set_byte(port, 0x95, unit);
+  return set_byte(port, op::kSetUnitAddress, unit);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_dest_addr(uint8_t port, uint8_t* destination) {
-  return get_byte(port, 0x98, destination);
+  return get_byte(port, op::kGetDestinationAddress, destination);
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_dest_addr(uint8_t port, uint8_t destination) {
-  return set_byte(port, 0x97, destination);
+  return set_byte(port, op::kSetDestinationAddress, destination);
 }
 
 }  // extern "C"

@@ -1,8 +1,10 @@
 // An output's pulse: the whole configuration record, its parts, the stored
 // default, the trigger and gate maps and the high-voltage supply.
 #include "command.h"
+#include "opcodes.h"
 #include "tkcmdset.h"
 
+namespace op = linkwerk::op;
 using linkwerk::Command;
 using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
@@ -59,7 +61,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record) {
-  Command cmd(port, 0xAE, Entry::Small, Entry::Large);
+  Command cmd(port, op::kGetPulseConfig, Entry::Small, Entry::Large);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) read_config(cmd.answer(), record);
@@ -68,7 +70,7 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record) {
-  Command cmd(port, 0xAD, Entry::Large, Entry::Large);
+  Command cmd(port, op::kSetPulseConfig, Entry::Large, Entry::Large);
   common::ByteWriter out = cmd.payload();
   out.u8(channel);
   write_config(out, *record);
@@ -79,11 +81,11 @@ TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
 }
 
 TKCMDSET_API uint16_t tkcmdset_save_pulse_config(uint8_t port, uint8_t channel) {
-  return channel_only(port, 0xAF, channel);
+  return channel_only(port, op::kSavePulseConfig, channel);
 }
 
 TKCMDSET_API uint16_t tkcmdset_restore_default_config(uint8_t port, uint8_t channel) {
-  return channel_only(port, 0xB1, channel);
+  return channel_only(port, op::kRestoreDefaultConfig, channel);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t* width,
@@ -91,7 +93,7 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t
   *width = 0;
   *delay = 0;
   *current = 0.0f;
-  Command cmd(port, 0xA1, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetPulse, Entry::Small, Entry::Small);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -105,7 +107,7 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse(uint8_t port, uint8_t channel, uint32_t width,
                                          uint16_t delay, float current) {
-  Command cmd(port, 0xA0, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetPulse, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).be32(width).be16(delay).f32(current);
   return cmd.run(kSupplyTimeoutMs);
 }
@@ -114,7 +116,7 @@ TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_
                                           uint16_t* second) {
   *first = 0;
   *second = 0;
-  Command cmd(port, 0xAC, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetRepeat, Entry::Small, Entry::Small);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -126,7 +128,7 @@ TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_
 
 TKCMDSET_API uint16_t tkcmdset_set_repeat(uint8_t port, uint8_t channel, uint32_t first,
                                           uint16_t second) {
-  Command cmd(port, 0xAB, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetRepeat, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).be32(first).be16(second);
   return cmd.run(kSupplyTimeoutMs);
 }
@@ -135,7 +137,7 @@ TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint
                                                uint8_t* second) {
   *first = 0;
   *second = 0;
-  Command cmd(port, 0x83, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetTriggerMap, Entry::Small, Entry::Small);
   cmd.payload().u8(index);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -148,18 +150,18 @@ TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint
 
 TKCMDSET_API uint16_t tkcmdset_set_trigger_map(uint8_t port, uint8_t index, uint8_t first,
                                                uint8_t second) {
-  return set_map(port, 0x82, index, first, second);
+  return set_map(port, op::kSetTriggerMap, index, first, second);
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t first,
                                             uint8_t second) {
-  return set_map(port, 0x8B, index, first, second);
+  return set_map(port, op::kSetGateMap, index, first, second);
 }
 
 // The selector and the extra byte fall outside the TCP frames (the length
 // table sizes them without), so only a USB report carries them.
 TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uint8_t* value) {
-  Command cmd(port, 0x8A, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetPulseOut, Entry::Small, Entry::Small);
   cmd.payload().u8(selector);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().u8();
@@ -167,14 +169,14 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uin
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse_out(uint8_t port, uint8_t value, uint8_t extra) {
-  Command cmd(port, 0x89, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetPulseOut, Entry::Small, Entry::Small);
   cmd.payload().u8(value).u8(extra);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint32_t* value) {
   *value = 0;
-  Command cmd(port, 0x85, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetHvSupply, Entry::Small, Entry::Small);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().be32();
@@ -182,7 +184,7 @@ TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, float voltage) {
-  Command cmd(port, 0x84, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetHvSupply, Entry::Small, Entry::Small);
   cmd.payload().u8(channel).f32(voltage);
   return cmd.run(kSupplyTimeoutMs);
 }
