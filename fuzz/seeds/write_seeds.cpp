@@ -20,6 +20,7 @@
 #include "lighthead_codec.h"
 #include "linkwerk_calls.h"
 #include "linkwerk_link.h"
+#include "profile_file.h"
 #include "sim_models.h"
 
 namespace {
@@ -149,6 +150,44 @@ void write_codec_seeds() {
   write_seed("stored_block", "too-short", {0, 5, 0x12, 0x34, 0});
 }
 
+Bytes text_bytes(const QByteArray& text) { return Bytes(text.begin(), text.end()); }
+
+void write_profile_seeds() {
+  DeviceConfig config{};
+  config.channel[0] = {1, 1, 1, 3, 10, 1.5f, 100, 1000};
+  config.channel[1] = {2, 0, 2, 1, 0, 0.25f, 2500, 0};
+  const QByteArray json = profile::jsonProfileText(config);
+  write_seed("profile_json", "two-outputs", text_bytes(json));
+  write_seed("profile_json", "cut-short", text_bytes(json.left(json.size() / 2)));
+  write_seed("profile_json", "not-an-array", text_bytes(R"({"current": 1.5, "mode": 1})"));
+  write_seed("profile_json", "odd-values",
+             text_bytes(R"([{"current": "2", "pulseWidth": 1.5, "input": 9, "repeat": -1},)"
+                        R"( {"current": 3.5e38, "pulseDelay": 70000}, {"mode": 1}])"));
+
+  Bytes layout(profile::kLegacyProfileSize, 0);
+  auto put_record = [&layout](size_t offset, const ChannelConfig& record) {
+    uint8_t* at = layout.data() + offset;
+    at[0] = record.input;
+    at[1] = record.trigger;
+    at[2] = record.mode;
+    uint32_t current_bits;
+    std::memcpy(&current_bits, &record.current, sizeof current_bits);
+    for (int i = 0; i < 4; ++i) {
+      at[4 + i] = static_cast<uint8_t>(record.repeat >> (8 * i));
+      at[10 + i] = static_cast<uint8_t>(current_bits >> (8 * i));
+      at[14 + i] = static_cast<uint8_t>(record.pulseWidth >> (8 * i));
+    }
+    at[8] = static_cast<uint8_t>(record.pulseDelay);
+    at[9] = static_cast<uint8_t>(record.pulseDelay >> 8);
+  };
+  put_record(485, config.channel[0]);
+  put_record(516, config.channel[1]);
+  write_seed("profile_legacy", "two-outputs", layout);
+  layout.resize(500);
+  write_seed("profile_legacy", "cut-short", layout);
+  write_seed("profile_legacy", "empty", {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +207,6 @@ int main(int argc, char** argv) {
                  fuzz::kKadrelwireCalls);
   write_state_files();
   write_codec_seeds();
+  write_profile_seeds();
   return 0;
 }
