@@ -10,8 +10,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::PeerScript script = fuzz::parse_script(data, size);
-  fuzz::ScriptResponder responder(script);
-  fuzz::run_kadrelwire_usb(fuzz::pick(fuzz::kKadrelwireCalls, script.selector), responder);
-  return 0;
+  return fuzz::run_input(data, size, fuzz::kKadrelwireCalls, fuzz::run_kadrelwire_usb);
 }

@@ -10,8 +10,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::PeerScript script = fuzz::parse_script(data, size);
-  fuzz::ScriptResponder responder(script);
-  fuzz::run_linkwerk_usb(fuzz::pick(fuzz::kLinkwerkCalls, script.selector), responder);
-  return 0;
+  return fuzz::run_input(data, size, fuzz::kLinkwerkCalls, fuzz::run_linkwerk_usb);
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "peer_script.h"
+
 namespace fuzz {
 
 struct Call {
@@ -13,9 +15,15 @@ struct Call {
   uint16_t (*run)(uint8_t port);
 };
 
+// Runs the call an input's selector picks with run, its requests answered
+// by the input's replies.
 template <size_t N>
-const Call& pick(const Call (&calls)[N], uint8_t selector) {
-  return calls[selector % N];
+int run_input(const uint8_t* data, size_t size, const Call (&calls)[N],
+              uint16_t (*run)(const Call&, Responder&)) {
+  const PeerScript script = parse_script(data, size);
+  ScriptResponder responder(script);
+  run(calls[script.selector % N], responder);
+  return 0;
 }
 
 }  // namespace fuzz
