@@ -1,5 +1,6 @@
 #include "hid_peer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace fuzz {
 namespace wire = vantorsim::hidwire;
@@ -43,8 +45,9 @@ vantorsim::hidwire::Identity hid_identity(uint16_t vendor_id, uint16_t product_i
   return identity;
 }
 
-HidPeer::HidPeer(const std::string& path, const wire::Identity& identity)
-    : identity_(identity) {
+HidPeer::HidPeer(const std::string& path, const wire::Identity& identity,
+                 WaitsForMore waits_for_more)
+    : identity_(identity), waits_for_more_(waits_for_more) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
@@ -62,39 +65,48 @@ void HidPeer::set_responder(Responder* responder) {
   responder_ = responder;
 }
 
+// Several handles may be open at once: an enumeration asks every device
+// for its identity while a port keeps its own connection.
 void HidPeer::serve() {
+  std::vector<pollfd> waiting{{listener_, POLLIN, 0}};
   for (;;) {
-    int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
+    if (::poll(waiting.data(), waiting.size(), -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    serve_connection(connection);
-    ::close(connection);
+    for (size_t i = waiting.size(); i-- > 1;) {
+      if (waiting[i].revents != 0 && !serve_message(waiting[i].fd)) {
+        ::close(waiting[i].fd);
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if ((waiting[0].revents & POLLIN) != 0) {
+      int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection >= 0) waiting.push_back({connection, POLLIN, 0});
+    }
   }
 }
 
-void HidPeer::serve_connection(int connection) {
+bool HidPeer::serve_message(int connection) {
   uint8_t message[wire::kMaxMessage + 1];
-  for (;;) {
-    ssize_t n = ::recv(connection, message, sizeof message, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    const auto length = static_cast<size_t>(n);
-    switch (message[0]) {
-      case wire::kIdentityQuery:
-        send_message(connection, wire::kIdentity, &identity_, sizeof identity_);
-        break;
-      case wire::kOutputReport:
-        answer_output_report(connection, message + 1, length - 1);
-        break;
-      case wire::kFeatureReport:
-        acknowledge(connection, wire::kFeatureAck, length - 1);
-        break;
-      default:
-        break;
-    }
+  ssize_t n = ::recv(connection, message, sizeof message, MSG_DONTWAIT);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  const auto length = static_cast<size_t>(n);
+  switch (message[0]) {
+    case wire::kIdentityQuery:
+      send_message(connection, wire::kIdentity, &identity_, sizeof identity_);
+      break;
+    case wire::kOutputReport:
+      answer_output_report(connection, message + 1, length - 1);
+      break;
+    case wire::kFeatureReport:
+      acknowledge(connection, wire::kFeatureAck, length - 1);
+      break;
+    default:
+      break;
   }
+  return true;
 }
 
 void HidPeer::answer_output_report(int connection, const uint8_t* report, size_t length) {
@@ -105,9 +117,8 @@ void HidPeer::answer_output_report(int connection, const uint8_t* report, size_t
     std::lock_guard<std::mutex> lock(mutex_);
     answered = responder_ != nullptr && responder_->reply(report, length, &reply);
   }
-  if (answered) {
-    send_message(connection, wire::kInputReport, reply.data(), reply.size());
-  } else {
+  if (answered) send_message(connection, wire::kInputReport, reply.data(), reply.size());
+  if (!answered || waits_for_more_(Bytes(report, report + length), reply)) {
     static const char kGone[] = "Device disconnected";
     send_message(connection, wire::kReadFailed, kGone, sizeof kGone - 1);
   }

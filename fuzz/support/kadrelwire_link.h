@@ -14,29 +14,54 @@
 #include "kdx8.h"
 #include "ports.h"
 #include "stream_peer.h"
+#include "usb_link.h"
 
 namespace fuzz {
 
 constexpr uint8_t kKadrelwirePort = 0;
 constexpr const char* kKadrelwireProduct = "Orv Vantor 58 Controller";
 
-// The library reads whole frames until one carries the request's sequence
-// number (or is bad); a reply that cannot end that way would leave it waiting.
-inline bool kadrelwire_tcp_waits(const Bytes& request, const Bytes& reply) {
+// The library reads whole frames until one is bad, a rejection or carries
+// the request's sequence number; after stale frames alone, or a frame cut
+// short, it waits for more.
+inline bool kadrelwire_waits_after(uint8_t sequence, const uint8_t* frames, size_t length) {
   constexpr size_t kFrame = kadrelwire::kResponseFrame;
-  if (reply.empty() || reply.size() % kFrame != 0 || request.size() < 4) return true;
-  return reply[reply.size() - kFrame + 1] != request[3];
+  for (size_t at = 0; at + kFrame <= length; at += kFrame) {
+    kadrelwire::Response response;
+    if (kadrelwire::parse_response(frames + at, &response) != kadrelwire::ResponseCheck::Ok) {
+      return false;
+    }
+    const bool rejection = response.sequence == kadrelwire::kRejectSequence &&
+                           response.opcode == kadrelwire::kRejectOpcode;
+    if (rejection || response.sequence == sequence) return false;
+  }
+  return true;
+}
+
+// The request frame's sequence is its byte 3.
+inline bool kadrelwire_tcp_waits(const Bytes& request, const Bytes& reply) {
+  return request.size() > 3 && kadrelwire_waits_after(request[3], reply.data(), reply.size());
+}
+
+// USB carries the frames inside reports, after the report ID; a report of
+// another length or ID is refused without reading further.
+inline bool kadrelwire_usb_waits(const Bytes& request, const Bytes& reply) {
+  if (request.size() <= 4 || reply.size() < 1 + kadrelwire::kResponseFrame) return false;
+  if (reply[0] != kadrelwire::kReportId) return false;
+  return kadrelwire_waits_after(request[4], reply.data() + 1, kadrelwire::kResponseFrame);
 }
 
 inline uint16_t run_kadrelwire_tcp(const Call& call, Responder& responder) {
-  StreamPeer peer(responder, kadrelwire_tcp_waits);
+  // Never destroyed: its thread waits for the next connection until exit.
+  static StreamPeer& peer = *new StreamPeer(kadrelwire_tcp_waits);
   kadrelwire::Port* port = kadrelwire::port_entry(kKadrelwirePort);
   port->transport = kadrelwire::Transport::Tcp;
-  port->socket = peer.library_socket();
+  port->socket = peer.begin(responder);
   port->last_sequence = 0;
   uint16_t status = call.run(kKadrelwirePort);
   port->transport = kadrelwire::Transport::None;
-  port->socket = -1;  // the peer closes it
+  port->socket = -1;
+  peer.end();
   return status;
 }
 
@@ -44,7 +69,8 @@ inline HidPeer& kadrelwire_usb_device() {
   static HidPeer* device = [] {
     auto* peer = new HidPeer(private_folder() + "/hid/kadrelwire",
                              hid_identity(KDX8_USB_VENDOR_ID, KDX8_USB_PRODUCT_ID,
-                                          kKadrelwireProduct));
+                                          kKadrelwireProduct),
+                             kadrelwire_usb_waits);
     uint16_t status = kdx8_init_ex(kKadrelwirePort, kKadrelwireProduct, nullptr);
     if (status != KDX8_OK) {
       std::fprintf(stderr, "cannot open the simulated USB device: %u\n", status);

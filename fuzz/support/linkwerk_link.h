@@ -35,13 +35,18 @@ inline bool linkwerk_tcp_waits(const Bytes&, const Bytes& reply) {
   return reply.size() < frame;
 }
 
+// One report answers one request.
+inline bool linkwerk_usb_waits(const Bytes&, const Bytes&) { return false; }
+
 inline uint16_t run_linkwerk_tcp(const Call& call, Responder& responder) {
-  StreamPeer peer(responder, linkwerk_tcp_waits);
+  // Never destroyed: its thread waits for the next connection until exit.
+  static StreamPeer& peer = *new StreamPeer(linkwerk_tcp_waits);
   linkwerk::Port* port = linkwerk::port_entry(kLinkwerkPort);
   port->transport = linkwerk::Transport::Tcp;
-  port->socket = peer.library_socket();
+  port->socket = peer.begin(responder);
   uint16_t status = call.run(kLinkwerkPort);
-  port->socket = -1;  // the peer closes it
+  port->socket = -1;
+  peer.end();
   return status;
 }
 
@@ -50,7 +55,8 @@ inline uint16_t run_linkwerk_tcp(const Call& call, Responder& responder) {
 inline HidPeer& linkwerk_usb_device() {
   static HidPeer* device = [] {
     auto* peer = new HidPeer(private_folder() + "/hid/linkwerk",
-                             hid_identity(0x0483, 0x5A3C, kLinkwerkProduct));
+                             hid_identity(0x0483, 0x5A3C, kLinkwerkProduct),
+                             linkwerk_usb_waits);
     uint16_t status = tkcmdset_init_ex(kLinkwerkPort, kLinkwerkProduct, nullptr);
     if (status != 0) {
       std::fprintf(stderr, "cannot open the simulated USB device: %u\n", status);

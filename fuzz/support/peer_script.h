@@ -23,6 +23,10 @@ struct PeerScript {
 PeerScript parse_script(const uint8_t* data, size_t size);
 Bytes write_script(uint8_t selector, const std::vector<Bytes>& replies);
 
+// True when the library, having read reply in answer to request, still
+// waits for more; the peer then ends the exchange so that it gives up at once.
+using WaitsForMore = bool (*)(const Bytes& request, const Bytes& reply);
+
 class Responder {
  public:
   virtual ~Responder() = default;

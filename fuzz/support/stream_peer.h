@@ -2,9 +2,12 @@
 // connection: for each request the library sends, it writes the responder's
 // reply.  A stream has no framing, so after a reply that leaves the library
 // waiting for more bytes the peer hangs up; the library then sees the end of
-// the stream at once instead of sitting out its time-out.
+// the stream at once instead of sitting out its time-out.  One thread serves
+// every exchange of the process, a fresh socket pair each.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "peer_script.h"
@@ -13,28 +16,26 @@ namespace fuzz {
 
 class StreamPeer {
  public:
-  // True when the library, having read reply in answer to request, still
-  // waits for bytes.
-  using WaitsForMore = bool (*)(const Bytes& request, const Bytes& reply);
-
-  StreamPeer(Responder& responder, WaitsForMore waits_for_more);
-  // Closes the library's end and waits for the peer to see it.
-  ~StreamPeer();
+  explicit StreamPeer(WaitsForMore waits_for_more);
   StreamPeer(const StreamPeer&) = delete;
   StreamPeer& operator=(const StreamPeer&) = delete;
 
-  // The library's end, to be put where the library keeps its connection.
-  int library_socket() const { return library_; }
+  // A new connection answered by responder; returns the library's end.
+  int begin(Responder& responder);
+  // Closes the library's end and waits until the peer has let go of it.
+  void end();
 
  private:
   void serve();
-  void send_all(const Bytes& bytes);
+  void serve_connection(Responder& responder, int peer);
 
-  Responder& responder_;
   WaitsForMore waits_for_more_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Responder* responder_ = nullptr;  // set while a connection is served
   int library_ = -1;
   int peer_ = -1;
-  std::thread thread_;
+  bool served_ = false;
 };
 
 }  // namespace fuzz
