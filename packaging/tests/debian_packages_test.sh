@@ -2,11 +2,11 @@
 # The Debian packages as a fresh machine gets them: built from the build
 # folder, unpacked together into a scratch root, each holding exactly the
 # files where Debian expects them, with the dependencies and maintainer
-# scripts a person relies on.
+# scripts a person relies on, and a working SDK.
 #
-#   debian_packages_test.sh <build folder> <multiarch triplet>
+#   debian_packages_test.sh <build folder> <source folder> <multiarch triplet>
 set -euo pipefail
-build_dir=$1 triplet=$2
+build_dir=$1 source_dir=$2 triplet=$3
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantor-packages-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -104,3 +104,6 @@ done
 
 echo "${#files[@]} packages checked, $failures failures"
 ((failures == 0))
+
+# The SDK from the packages, wherever they are unpacked.
+"$(dirname "$0")/installed_sdk_test.sh" "$source_dir" "lib/$triplet" --prefix "$scratch/root/usr"

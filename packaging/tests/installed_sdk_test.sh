@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# The SDK as a client gets it: the build installed into a scratch prefix, the
-# example built against that prefix alone, once through the CMake package and
-# once through pkg-config, and run against the installed simulator over TCP on
-# loopback and over its simulated USB device.
+# The SDK as a client gets it: the example built against an installed tree
+# alone, once through the CMake package and once through pkg-config, and run
+# against that tree's simulator over TCP on loopback and over its simulated
+# USB device.
 #
-#   installed_sdk_test.sh <build folder> <source folder> <libdir>
+#   installed_sdk_test.sh <source folder> <libdir> --install <build folder>
+#       installs the build into a scratch prefix first
+#   installed_sdk_test.sh <source folder> <libdir> --prefix <installed tree>
 set -euo pipefail
-build_dir=$1 source_dir=$2 libdir=$3
+source_dir=$1 libdir=$2 mode=$3 from=$4
 
 # The simulator helper works in a private folder ($work) that it removes on
 # exit; everything here lives in it.
 source "$source_dir/scripts/lib/simulator.sh"
-prefix=$work/prefix
+if [[ "$mode" == --install ]]; then
+  prefix=$work/prefix
+  cmake --install "$from" --prefix "$prefix" >/dev/null
+else
+  prefix=$from
+fi
 build=$prefix
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 configure_example() {
   local folder=$1
