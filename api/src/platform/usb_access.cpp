@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "vantorlib.h"
 
@@ -24,10 +24,22 @@ struct UsbId {
 // Both generations: second, then first.
 constexpr UsbId kControllers[] = {{0x0483, 0x5A3C}, {0x0483, 0x5A3B}};
 
+// Paths in fixed buffers: std::string's out-of-line template code would be
+// exported by the library in unoptimised builds.  A path too long for the
+// buffer is no node of ours.
+bool join(char (&path)[PATH_MAX], const char* folder, const char* name, const char* tail) {
+  const int length = std::snprintf(path, sizeof path, "%s/%s%s", folder, name, tail);
+  return length > 0 && static_cast<size_t>(length) < sizeof path;
+}
+
 // The HID device's uevent names bus, vendor and product, e.g.
 // "HID_ID=0003:00000483:00005A3C".
-bool is_controller(const std::string& device_dir) {
-  FILE* uevent = std::fopen((device_dir + "/uevent").c_str(), "re");
+bool is_controller(const char* class_dir, const char* name) {
+  char path[PATH_MAX];
+  if (!join(path, class_dir, name, "/device/uevent")) {
+    return false;
+  }
+  FILE* uevent = std::fopen(path, "re");
   if (uevent == nullptr) {
     return false;
   }
@@ -50,8 +62,12 @@ bool is_controller(const std::string& device_dir) {
 
 // Tried the way hidapi opens it; only a refusal counts, a node that is
 // missing or busy is another problem.
-bool open_refused(const std::string& node) {
-  const int fd = open(node.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+bool open_refused(const char* dev_dir, const char* name) {
+  char node[PATH_MAX];
+  if (!join(node, dev_dir, name, "")) {
+    return false;
+  }
+  const int fd = open(node, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     close(fd);
     return false;
@@ -68,12 +84,11 @@ bool usb_access_denied_at(const char* class_dir, const char* dev_dir) {
   }
   bool denied = false;
   while (const dirent* entry = readdir(devices)) {
-    const std::string name = entry->d_name;
-    if (name.rfind("hidraw", 0) != 0) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, "hidraw", 6) != 0) {
       continue;
     }
-    if (is_controller(std::string(class_dir) + "/" + name + "/device") &&
-        open_refused(std::string(dev_dir) + "/" + name)) {
+    if (is_controller(class_dir, name) && open_refused(dev_dir, name)) {
       denied = true;
       break;
     }
