@@ -1,0 +1,227 @@
+#include "channel_fields.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vantorctl {
+
+namespace {
+
+enum class Kind { Mode, Input, Edge, Amperes, Microseconds, Count };
+
+struct FieldRule {
+  const char* name;
+  Kind kind;
+  double maximum;  // the desktop program's control range, from 0
+  const char* unit;
+};
+
+// The ranges of the desktop program's boxes: it cannot write anything
+// beyond them, so neither does this tool.
+const std::vector<FieldRule>& field_rules() {
+  static const std::vector<FieldRule> rules = {
+      {"mode", Kind::Mode, API_MODE_TEST, ""},
+      {"input", Kind::Input, 2, ""},
+      {"trigger", Kind::Edge, 1, ""},
+      {"current", Kind::Amperes, 50.0, "A"},
+      {"pulseWidth", Kind::Microseconds, 100000, "µs"},
+      {"pulseDelay", Kind::Microseconds, 1000, "µs"},
+      {"offTime", Kind::Microseconds, 100000, "µs"},
+      {"repeat", Kind::Count, 1000, ""},
+  };
+  return rules;
+}
+
+const FieldRule* find_rule(const std::string& name) {
+  for (const FieldRule& rule : field_rules()) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+const char* const kModeNames[] = {"pulsed", "train", "continuous", "test"};
+
+double numeric_value(const std::string& field, const ChannelConfig& c) {
+  if (field == "mode") return c.mode;
+  if (field == "input") return c.input;
+  if (field == "trigger") return c.trigger;
+  if (field == "current") return static_cast<double>(c.current);
+  if (field == "pulseWidth") return c.pulseWidth;
+  if (field == "pulseDelay") return c.pulseDelay;
+  if (field == "offTime") return c.offTime;
+  return c.repeat;
+}
+
+// Whole numbers only: a count or a time in µs has no fraction.
+bool parse_whole(const std::string& text, unsigned long* value) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtoul(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+bool parse_word(const std::string& text, const std::vector<std::string>& words,
+                unsigned long* value) {
+  auto found = std::find(words.begin(), words.end(), text);
+  if (found == words.end()) return parse_whole(text, value);
+  *value = static_cast<unsigned long>(found - words.begin());
+  return true;
+}
+
+std::string what_it_takes(const FieldRule& rule) {
+  switch (rule.kind) {
+    case Kind::Mode:
+      return "pulsed, train, continuous, test or 0 to 3";
+    case Kind::Input:
+      return "none, 1 or 2";
+    case Kind::Edge:
+      return "rising, falling, 1 or 0";
+    case Kind::Amperes:
+      return "a current in A, such as 1.5";
+    default:
+      return "a whole number";
+  }
+}
+
+// Parses text for rule into config; false when it is not such a value.
+bool assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) {
+  unsigned long whole = 0;
+  switch (rule.kind) {
+    case Kind::Mode:
+      if (!parse_word(text, {"pulsed", "train", "continuous", "test"}, &whole) || whole > 3)
+        return false;
+      c->mode = static_cast<uint8_t>(whole);
+      return true;
+    case Kind::Input:
+      if (!parse_word(text, {"none"}, &whole) || whole > 2) return false;
+      c->input = static_cast<uint8_t>(whole);
+      return true;
+    case Kind::Edge:
+      if (text == "rising") {
+        whole = 1;
+      } else if (text == "falling") {
+        whole = 0;
+      } else if (!parse_whole(text, &whole) || whole > 1) {
+        return false;
+      }
+      c->trigger = static_cast<uint8_t>(whole);
+      return true;
+    case Kind::Amperes: {
+      if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+        return false;
+      char* end = nullptr;
+      errno = 0;
+      const float amperes = std::strtof(text.c_str(), &end);
+      if (errno != 0 || *end != '\0' || !std::isfinite(amperes)) return false;
+      c->current = amperes;
+      return true;
+    }
+    default:
+      break;
+  }
+  // Anything beyond 32 bits is beyond every range; keep it visible as such.
+  if (!parse_whole(text, &whole)) return false;
+  const uint32_t value = static_cast<uint32_t>(std::min<unsigned long>(whole, UINT32_MAX));
+  const std::string field = rule.name;
+  if (field == "pulseWidth") {
+    c->pulseWidth = value;
+  } else if (field == "offTime") {
+    c->offTime = value;
+  } else if (field == "repeat") {
+    c->repeat = value;
+  } else if (value > UINT16_MAX) {
+    return false;  // pulseDelay has 16 bits
+  } else {
+    c->pulseDelay = static_cast<uint16_t>(value);
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& channel_field_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const FieldRule& rule : field_rules()) list.push_back(rule.name);
+    return list;
+  }();
+  return names;
+}
+
+std::string apply_channel_assignment(const std::string& assignment, ChannelConfig* config,
+                                     std::string* field) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return "'" + assignment + "' is not FIELD=VALUE";
+  *field = assignment.substr(0, equals);
+  const FieldRule* rule = find_rule(*field);
+  if (rule == nullptr) {
+    std::string known;
+    for (const std::string& name : channel_field_names()) known += " " + name;
+    return "unknown field '" + *field + "'; the fields are" + known;
+  }
+  const std::string value = assignment.substr(equals + 1);
+  if (!assign(*rule, value, config)) return *field + "=" + value + ": takes " + what_it_takes(*rule);
+  return "";
+}
+
+std::string range_refusal(const std::string& field, const ChannelConfig& config) {
+  const FieldRule* rule = find_rule(field);
+  if (rule == nullptr || numeric_value(field, config) <= rule->maximum) return "";
+  std::string unit = rule->unit[0] != '\0' ? std::string(" ") + rule->unit : "";
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", rule->maximum);
+  return field + "=" + field_value_text(field, config) + unit + " is above its limit of " + limit +
+         unit;
+}
+
+std::string field_value_text(const std::string& field, const ChannelConfig& c) {
+  if (field == "mode") return mode_name(c.mode);
+  if (field == "input") return input_name(c.input);
+  if (field == "trigger") return edge_name(c.trigger);
+  if (field == "current") return float_text(c.current);
+  char text[24];
+  std::snprintf(text, sizeof text, "%.0f", numeric_value(field, c));
+  return text;
+}
+
+const char* field_unit(const std::string& field) {
+  const FieldRule* rule = find_rule(field);
+  return rule == nullptr ? "" : rule->unit;
+}
+
+const char* mode_name(uint8_t mode) { return mode <= 3 ? kModeNames[mode] : "unknown"; }
+
+const char* input_name(uint8_t input) {
+  switch (input) {
+    case 0:
+      return "none";
+    case 1:
+      return "1";
+    case 2:
+      return "2";
+    default:
+      return "unknown";
+  }
+}
+
+const char* edge_name(uint8_t trigger) { return trigger != 0 ? "rising" : "falling"; }
+
+std::string float_text(float value) {
+  // Plain decimals read best ("20", not "2e+01"); the fewest that give the
+  // float back.
+  char text[64];
+  for (int decimals = 0; decimals <= 12; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) return text;
+  }
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+double float_as_decimal(float value) { return std::strtod(float_text(value).c_str(), nullptr); }
+
+}  // namespace vantorctl
