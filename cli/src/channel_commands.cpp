@@ -136,10 +136,18 @@ int run_set(const Invocation& in) {
       return EX_USAGE;
     }
   }
-  std::string refusal;
-  status = check_channel_limits(c.port(), output, config, width_changed && !current_changed,
-                                &refusal);
-  if (status != 0) return report_failure("reading the limits" + where, status);
+  ChannelConfig other{};
+  const uint8_t other_output = static_cast<uint8_t>(3 - output);
+  status = api_get_channel_config(c.port(), other_output, API_CONFIG_ACTIVE, &other);
+  if (status != 0) {
+    return report_failure("reading the settings of output " + std::to_string(other_output), status);
+  }
+  std::string refusal = edge_conflict(output, config, other);
+  if (refusal.empty()) {
+    status = check_channel_limits(c.port(), output, config, width_changed && !current_changed,
+                                  &refusal);
+    if (status != 0) return report_failure("reading the limits" + where, status);
+  }
   if (!refusal.empty()) {
     report(refusal + "; nothing was written");
     return EX_USAGE;

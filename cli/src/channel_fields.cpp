@@ -178,6 +178,16 @@ std::string range_refusal(const std::string& field, const ChannelConfig& config)
          unit;
 }
 
+std::string edge_conflict(uint8_t output, const ChannelConfig& config,
+                          const ChannelConfig& other) {
+  if (config.input == 0 || config.input != other.input) return "";
+  if ((config.trigger != 0) == (other.trigger != 0)) return "";
+  return std::string("trigger=") + edge_name(config.trigger) + " on output " +
+         std::to_string(output) + " differs from output " + std::to_string(3 - output) +
+         ", which fires on the " + edge_name(other.trigger) + " edge of input " +
+         std::to_string(config.input) + "; two outputs on one input use one edge";
+}
+
 std::string field_value_text(const std::string& field, const ChannelConfig& c) {
   if (field == "mode") return mode_name(c.mode);
   if (field == "input") return input_name(c.input);

@@ -22,6 +22,13 @@ std::string apply_channel_assignment(const std::string& assignment, ChannelConfi
 // program's control for it, else a refusal naming field, value and limit.
 std::string range_refusal(const std::string& field, const ChannelConfig& config);
 
+// Two outputs on one trigger input fire on one edge: the first generation
+// keeps a single edge per input, and the desktop program keeps them in
+// step.  Empty when output's settings agree with the other output's, else
+// the refusal.
+std::string edge_conflict(uint8_t output, const ChannelConfig& config,
+                          const ChannelConfig& other);
+
 // The value as set takes it ("1.5", "100", "rising" for trigger 1 ...).
 std::string field_value_text(const std::string& field, const ChannelConfig& config);
 // The unit shown after the value, "" for none.

@@ -30,9 +30,11 @@ bool is_not_found(uint16_t status) {
 
 }  // namespace
 
+// A port with no controller stays "not found" whatever the permissions: the
+// controllers are counted without opening them.
 int usb_open_exit_code(uint16_t status) {
-  if (usb_access_denied()) return EX_NOPERM;
   if (is_not_found(status)) return EX_UNAVAILABLE;
+  if (usb_access_denied()) return EX_NOPERM;
   return command_exit_code(status);
 }
 

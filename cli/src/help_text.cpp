@@ -70,7 +70,7 @@ const std::vector<Command>& commands() {
        "against the light head's limits: the current against the largest current for the "
        "pulse width, or, when only the width changes, the width against the largest width "
        "for the current. A value beyond its limit is refused with a message that names the "
-       "field, the value and the limit, and nothing is sent (exit status 64).",
+       "field, the value and the limit, and nothing is written (exit status 64).",
        {{"--output 1|2", "The output to change (required)."},
         {"--save", "Also store the settings as the output's default, as vantordesk's "
                    "Program does."}}},

@@ -68,8 +68,9 @@ int run_program(const Invocation& in) {
   Controller c;
   if (const int code = c.open(in.target)) return code;
   for (uint8_t output = 1; output <= 2; ++output) {
-    std::string refusal;
-    const uint16_t status = check_output(c, output, config.channel[output - 1], &refusal);
+    std::string refusal = edge_conflict(output, config.channel[output - 1], config.channel[2 - output]);
+    const uint16_t status =
+        refusal.empty() ? check_output(c, output, config.channel[output - 1], &refusal) : 0;
     if (status != 0) return report_failure("reading the limits of output " + std::to_string(output), status);
     if (!refusal.empty()) {
       report(name + ": " + refusal + "; nothing was written");

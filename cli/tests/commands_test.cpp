@@ -49,7 +49,7 @@ TEST_P(EachController, InfoNamesTheController) {
 }
 
 TEST_P(EachController, SetFieldsReadBackByName) {
-  const auto result = run(with_target({"set", "--output", "2", "mode=train", "input=1",
+  const auto result = run(with_target({"set", "--output", "2", "mode=train", "input=2",
                                        "trigger=falling", "current=2.5", "pulseWidth=300",
                                        "pulseDelay=20", "offTime=400", "repeat=7"}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -57,7 +57,7 @@ TEST_P(EachController, SetFieldsReadBackByName) {
   const QJsonObject output = output_json(2);
   EXPECT_EQ(output["output"].toInt(), 2);
   EXPECT_EQ(output["mode"].toInt(), 1);
-  EXPECT_EQ(output["input"].toInt(), 1);
+  EXPECT_EQ(output["input"].toInt(), 2);
   EXPECT_EQ(output["trigger"].toInt(), 0);
   EXPECT_EQ(output["current"].toDouble(), 2.5);
   EXPECT_EQ(output["pulseWidth"].toInt(), 300);

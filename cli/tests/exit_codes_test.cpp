@@ -63,20 +63,25 @@ TEST_F(ExitCodes, ValuesBeyondTheirLimitsAreRefusedWithNothingWritten) {
   const vantorsim::Gen2PulseConfig before = gen2().active_pulse_config(1);
 
   struct Case {
-    const char* assignment;
+    std::vector<std::string> assignments;
     const char* message;
   };
   const Case cases[] = {
-      {"current=12", "current=12 A is above its limit of 10 A for a pulse width of 100 µs"},
-      {"pulseWidth=20000", "pulseWidth=20000 µs is above its limit of 10000 µs for a current of 1 A"},
-      {"current=60", "current=60 A is above its limit of 50 A"},
-      {"repeat=1001", "repeat=1001 is above its limit of 1000"},
-      {"pulseDelay=1001", "pulseDelay=1001 µs is above its limit of 1000 µs"},
+      {{"current=12"}, "current=12 A is above its limit of 10 A for a pulse width of 100 µs"},
+      {{"pulseWidth=20000"},
+       "pulseWidth=20000 µs is above its limit of 10000 µs for a current of 1 A"},
+      {{"current=60"}, "current=60 A is above its limit of 50 A"},
+      {{"repeat=1001"}, "repeat=1001 is above its limit of 1000"},
+      {{"pulseDelay=1001"}, "pulseDelay=1001 µs is above its limit of 1000 µs"},
+      // Output 2 fires on the rising edge of input 2.
+      {{"input=2", "trigger=falling"}, "two outputs on one input use one edge"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.assignment);
+    SCOPED_TRACE(c.assignments.back());
     sim().controller().clear_log();
-    const auto result = run({"set", "--output", "1", c.assignment});
+    std::vector<std::string> line = {"set", "--output", "1"};
+    line.insert(line.end(), c.assignments.begin(), c.assignments.end());
+    const auto result = run(line);
     EXPECT_EQ(result.exit_code, EX_USAGE);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     for (uint8_t opcode : opcodes()) {
