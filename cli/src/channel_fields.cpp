@@ -174,8 +174,11 @@ std::string range_refusal(const std::string& field, const ChannelConfig& config)
   std::string unit = rule->unit[0] != '\0' ? std::string(" ") + rule->unit : "";
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", rule->maximum);
-  return field + "=" + field_value_text(field, config) + unit + " is above its limit of " + limit +
-         unit;
+  // Numbers, not names: a mode or input beyond its range has no name.
+  char value[32];
+  std::snprintf(value, sizeof value, "%.0f", numeric_value(field, config));
+  const std::string value_text = field == "current" ? float_text(config.current) : value;
+  return field + "=" + value_text + unit + " is above its limit of " + limit + unit;
 }
 
 std::string edge_conflict(uint8_t output, const ChannelConfig& config,

@@ -205,7 +205,6 @@ bool parse_command_line(int argc, const char* const* argv, Invocation* in, std::
     *error = "give one of --usb and --host";
     return false;
   }
-  in->target_given = targets == 1;
   return check_arguments(*in, error);
 }
 

@@ -19,7 +19,6 @@ struct Invocation {
   std::string command;
   std::vector<std::string> arguments;  // FIELD=VALUE assignments or a file name
   Target target;
-  bool target_given = false;
   std::optional<int> timeout_ms;
   bool json = false;
   bool help = false;

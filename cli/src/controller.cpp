@@ -28,8 +28,6 @@ bool is_not_found(uint16_t status) {
   return status == TKCMDSET_DEVICE_NOT_FOUND_ERR || status == KDX8_DEVICE_NOT_FOUND_ERR;
 }
 
-}  // namespace
-
 // A port with no controller stays "not found" whatever the permissions: the
 // controllers are counted without opening them.
 int usb_open_exit_code(uint16_t status) {
@@ -50,6 +48,8 @@ int tcp_open_exit_code(uint16_t status) {
   }
 }
 
+}  // namespace
+
 const char* model_name(int generation) { return generation == 1 ? "Vantor 58" : "Vantor 58E"; }
 
 Controller::~Controller() {
@@ -58,32 +58,26 @@ Controller::~Controller() {
 
 int Controller::open(const Target& target, bool report_absence) {
   uint16_t status = 0;
+  int code = 0;
   if (target.usb) {
     port_ = target.usb_port;
     name_ = "USB port " + std::to_string(port_);
     status = api_init(port_, kProduct, nullptr);
-    // Closing is harmless where nothing opened, and needed where the open
-    // succeeded but what followed it failed.
-    open_ = true;
-    if (status != 0) {
-      const int code = usb_open_exit_code(status);
-      if (code == EX_UNAVAILABLE && !report_absence) return code;
-      report((code == EX_UNAVAILABLE ? "no controller on " : "cannot open ") + name_ + ": " +
-             describe_status(status));
-      return code;
-    }
+    if (status != 0) code = usb_open_exit_code(status);
   } else {
     port_ = kNetworkPort;
     name_ = target.host;
     status = api_connect(port_, kProduct, target.host.c_str());
-    open_ = true;
-    if (status != 0) {
-      const int code = tcp_open_exit_code(status);
-      if (code == EX_UNAVAILABLE && !report_absence) return code;
-      report((code == EX_UNAVAILABLE ? "no controller at " : "cannot connect to ") + name_ +
-             ": " + describe_status(status));
-      return code;
-    }
+    if (status != 0) code = tcp_open_exit_code(status);
+  }
+  // Closing is harmless where nothing opened, and needed where the open
+  // succeeded but what followed it failed.
+  open_ = true;
+  if (code != 0) {
+    if (code == EX_UNAVAILABLE && !report_absence) return code;
+    report((code == EX_UNAVAILABLE ? "no controller at " : "cannot open ") + name_ + ": " +
+           describe_status(status));
+    return code;
   }
   generation_ = api_connected_device(port_);
   if (generation_ == 0) {

@@ -36,8 +36,4 @@ class Controller {
 // "Vantor 58" or "Vantor 58E".
 const char* model_name(int generation);
 
-// The exit status for a failed open of a USB port or a TCP connection.
-int usb_open_exit_code(uint16_t status);
-int tcp_open_exit_code(uint16_t status);
-
 }  // namespace vantorctl

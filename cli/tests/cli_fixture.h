@@ -112,6 +112,15 @@ class CliFixture : public ::testing::Test {
   vantorsim::Gen2Model& gen2() { return sim().model<vantorsim::Gen2Model>(); }
   vantorsim::Gen1Model& gen1() { return sim().model<vantorsim::Gen1Model>(); }
 
+  // Round figures for the second generation's output 1: 10 A for 100 µs at
+  // constant I²t, a duty of 10 %.
+  void give_output1_a_10A_head() {
+    vantorsim::Gen2HeadRatings ratings;
+    ratings.max_current = 10.0f;
+    ratings.full_current_width = 100;
+    gen2().set_head_ratings(1, ratings);
+  }
+
   static std::vector<std::string> target(const Where& where) {
     if (where.usb) return {"--usb", "0"};
     return {"--host", "127.0.0.1"};

@@ -166,14 +166,10 @@ class SecondGeneration : public CliFixture {};
 
 TEST_F(SecondGeneration, GetShowsTheLightHeadsLimits) {
   start(2);
-  vantorsim::Gen2HeadRatings ratings;
-  ratings.max_current = 10.0f;
-  ratings.full_current_width = 100;
-  gen2().set_head_ratings(1, ratings);
+  give_output1_a_10A_head();
   ASSERT_EQ(run({"set", "--output", "1", "current=2.5", "pulseWidth=400"}).exit_code, 0);
   const QJsonObject limits =
       run_json({"get", "--output", "1"})["outputs"].toArray().at(0)["limits"].toObject();
-  // 10 A for 100 µs at constant I²t; a duty of 10 % at 400 µs.
   EXPECT_EQ(limits["maxCurrent"].toDouble(), 5.0);
   EXPECT_EQ(limits["maxWidth"].toInt(), 1600);
   EXPECT_EQ(limits["maxRate"].toInt(), 250);

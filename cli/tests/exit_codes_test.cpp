@@ -55,10 +55,7 @@ TEST_F(ExitCodes, CommandLinesThatCannotRunAreUsageErrors) {
 
 TEST_F(ExitCodes, ValuesBeyondTheirLimitsAreRefusedWithNothingWritten) {
   start(2);
-  vantorsim::Gen2HeadRatings ratings;
-  ratings.max_current = 10.0f;
-  ratings.full_current_width = 100;
-  gen2().set_head_ratings(1, ratings);
+  give_output1_a_10A_head();
   ASSERT_EQ(run({"set", "--output", "1", "current=1", "pulseWidth=100"}).exit_code, 0);
   const vantorsim::Gen2PulseConfig before = gen2().active_pulse_config(1);
 
