@@ -2,7 +2,6 @@
 #include <sysexits.h>
 
 #include <QJsonArray>
-
 #include <iostream>
 
 #include "channel_fields.h"
@@ -71,6 +70,30 @@ void print_channel(const OutputReading& r, bool stored_default) {
   print_rows(rows, 2);
 }
 
+struct Changes {
+  bool width = false;
+  bool current = false;
+  bool trigger = false;  // input or edge
+};
+
+// 0 with an empty refusal when config may be written to output, 0 with the
+// refusal when not, or the status of a read that failed.
+uint16_t check_new_settings(const Controller& c, uint8_t output, const ChannelConfig& config,
+                            const Changes& changed, std::string* refusal) {
+  // As in the desktop program, moving an output's input or edge is what
+  // must keep the edges of one input in step.
+  if (changed.trigger) {
+    ChannelConfig other{};
+    const uint8_t other_output = static_cast<uint8_t>(3 - output);
+    const uint16_t status =
+        api_get_channel_config(c.port(), other_output, API_CONFIG_ACTIVE, &other);
+    if (status != 0) return status;
+    *refusal = edge_conflict(output, config, other);
+    if (!refusal->empty()) return 0;
+  }
+  return check_channel_limits(c.port(), output, config, changed.width && !changed.current, refusal);
+}
+
 }  // namespace
 
 int run_get(const Invocation& in) {
@@ -124,30 +147,21 @@ int run_set(const Invocation& in) {
   uint16_t status = api_get_channel_config(c.port(), output, API_CONFIG_ACTIVE, &config);
   if (status != 0) return report_failure("reading the settings" + where, status);
 
-  bool width_changed = false;
-  bool current_changed = false;
+  Changes changed;
   for (const std::string& assignment : in.arguments) {
     apply_channel_assignment(assignment, &config, &field);
-    width_changed |= field == "pulseWidth";
-    current_changed |= field == "current";
+    changed.width |= field == "pulseWidth";
+    changed.current |= field == "current";
+    changed.trigger |= field == "input" || field == "trigger";
     const std::string refusal = range_refusal(field, config);
     if (!refusal.empty()) {
       report(refusal + "; nothing was written");
       return EX_USAGE;
     }
   }
-  ChannelConfig other{};
-  const uint8_t other_output = static_cast<uint8_t>(3 - output);
-  status = api_get_channel_config(c.port(), other_output, API_CONFIG_ACTIVE, &other);
-  if (status != 0) {
-    return report_failure("reading the settings of output " + std::to_string(other_output), status);
-  }
-  std::string refusal = edge_conflict(output, config, other);
-  if (refusal.empty()) {
-    status = check_channel_limits(c.port(), output, config, width_changed && !current_changed,
-                                  &refusal);
-    if (status != 0) return report_failure("reading the limits" + where, status);
-  }
+  std::string refusal;
+  status = check_new_settings(c, output, config, changed, &refusal);
+  if (status != 0) return report_failure("checking the new settings" + where, status);
   if (!refusal.empty()) {
     report(refusal + "; nothing was written");
     return EX_USAGE;

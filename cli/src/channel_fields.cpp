@@ -164,7 +164,8 @@ std::string apply_channel_assignment(const std::string& assignment, ChannelConfi
     return "unknown field '" + *field + "'; the fields are" + known;
   }
   const std::string value = assignment.substr(equals + 1);
-  if (!assign(*rule, value, config)) return *field + "=" + value + ": takes " + what_it_takes(*rule);
+  if (!assign(*rule, value, config))
+    return *field + "=" + value + ": takes " + what_it_takes(*rule);
   return "";
 }
 
@@ -181,8 +182,7 @@ std::string range_refusal(const std::string& field, const ChannelConfig& config)
   return field + "=" + value_text + unit + " is above its limit of " + limit + unit;
 }
 
-std::string edge_conflict(uint8_t output, const ChannelConfig& config,
-                          const ChannelConfig& other) {
+std::string edge_conflict(uint8_t output, const ChannelConfig& config, const ChannelConfig& other) {
   if (config.input == 0 || config.input != other.input) return "";
   if ((config.trigger != 0) == (other.trigger != 0)) return "";
   return std::string("trigger=") + edge_name(config.trigger) + " on output " +

@@ -26,15 +26,14 @@ std::string range_refusal(const std::string& field, const ChannelConfig& config)
 // keeps a single edge per input, and the desktop program keeps them in
 // step.  Empty when output's settings agree with the other output's, else
 // the refusal.
-std::string edge_conflict(uint8_t output, const ChannelConfig& config,
-                          const ChannelConfig& other);
+std::string edge_conflict(uint8_t output, const ChannelConfig& config, const ChannelConfig& other);
 
 // The value as set takes it ("1.5", "100", "rising" for trigger 1 ...).
 std::string field_value_text(const std::string& field, const ChannelConfig& config);
 // The unit shown after the value, "" for none.
 const char* field_unit(const std::string& field);
 
-const char* mode_name(uint8_t mode);  // "pulsed", "train", "continuous", "test", "unknown"
+const char* mode_name(uint8_t mode);     // "pulsed", "train", "continuous", "test", "unknown"
 const char* input_name(uint8_t input);   // "none", "1", "2", "unknown"
 const char* edge_name(uint8_t trigger);  // "rising", "falling"
 

@@ -14,9 +14,9 @@ namespace vantorctl {
 // 0) or where the controller cannot compute it (no light head, values
 // beyond its ratings).
 struct ChannelLimits {
-  std::optional<float> max_current;    // A, for the pulse width
-  std::optional<uint32_t> max_width;   // µs, for the current
-  std::optional<uint16_t> max_rate;    // Hz, for both
+  std::optional<float> max_current;   // A, for the pulse width
+  std::optional<uint32_t> max_width;  // µs, for the current
+  std::optional<uint16_t> max_rate;   // Hz, for both
 };
 
 // 0, or the status of a calculation that failed on the way to the

@@ -39,8 +39,7 @@ bool set_flag(bool Invocation::*member, Invocation* invocation) {
 }
 
 const std::vector<OptionRule>& option_rules() {
-  static const char* kDeviceCommands =
-      "info get set program save trigger errors settings network";
+  static const char* kDeviceCommands = "info get set program save trigger errors settings network";
   static const std::vector<OptionRule> rules = {
       {"--usb", true, kDeviceCommands,
        [](Invocation* in, const std::string& value) {
@@ -80,7 +79,8 @@ const std::vector<OptionRule>& option_rules() {
       {"--json", false, "*", [](Invocation* in, auto&) { return set_flag(&Invocation::json, in); }},
       {"--default", false, "get save",
        [](Invocation* in, auto&) { return set_flag(&Invocation::use_default, in); }},
-      {"--save", false, "set", [](Invocation* in, auto&) { return set_flag(&Invocation::save, in); }},
+      {"--save", false, "set",
+       [](Invocation* in, auto&) { return set_flag(&Invocation::save, in); }},
       {"--clear", false, "errors",
        [](Invocation* in, auto&) { return set_flag(&Invocation::clear, in); }},
       {"--factory", false, "network",

@@ -1,8 +1,7 @@
 #include "controller.h"
 
-#include <sysexits.h>
-
 #include <kdx8.h>
+#include <sysexits.h>
 #include <tkcmdset.h>
 
 #include "status_message.h"

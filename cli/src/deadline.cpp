@@ -33,7 +33,7 @@ void set_timer(int ms) {
 
 void arm_deadline(int ms) {
   const int length = std::snprintf(g_message, sizeof g_message,
-                                    "vantorctl: gave up after %d ms (--timeout)\n", ms);
+                                   "vantorctl: gave up after %d ms (--timeout)\n", ms);
   g_message_length = length > 0 ? static_cast<size_t>(length) : 0;
   struct sigaction action {};
   action.sa_handler = give_up;

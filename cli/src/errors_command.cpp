@@ -1,6 +1,5 @@
 // vantorctl errors: the controller's error queue, which reading empties.
 #include <QJsonArray>
-
 #include <iostream>
 
 #include "commands.h"

@@ -22,13 +22,16 @@ const char* tool_description() {
 
 const std::vector<Option>& global_options() {
   static const std::vector<Option> options = {
-      {"--usb N", "The controller on USB port N, 0 to 49: the N+1-th controller of its "
-                  "generation. This is the default, with port 0."},
-      {"--host ADDRESS", "The controller at this IPv4 address or host name, over TCP. The "
-                         "TCP port is the \"TCP Port\" setting that vantordesk uses "
-                         "(1234 unless changed)."},
-      {"--timeout MS", "Give up after MS milliseconds in all (exit status 75). Without it "
-                       "each answer is waited for 4 to 6 seconds."},
+      {"--usb N",
+       "The controller on USB port N, 0 to 49: the N+1-th controller of its "
+       "generation. This is the default, with port 0."},
+      {"--host ADDRESS",
+       "The controller at this IPv4 address or host name, over TCP. The "
+       "TCP port is the \"TCP Port\" setting that vantordesk uses "
+       "(1234 unless changed)."},
+      {"--timeout MS",
+       "Give up after MS milliseconds in all (exit status 75). Without it "
+       "each answer is waited for 4 to 6 seconds."},
       {"--json", "Print one JSON document on standard output (see docs/vantorctl.md)."},
       {"--help", "Describe the tool, or the command it follows, and exit."},
       {"--version", "Print the versions of vantorctl and vantorlib and exit."},
@@ -38,7 +41,8 @@ const std::vector<Option>& global_options() {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"list", "[--no-usb] [--no-network] [--interface NAME]...",
+      {"list",
+       "[--no-usb] [--no-network] [--interface NAME]...",
        "USB controllers and controllers found on the network",
        "Lists the USB controllers of both generations (port, generation, serial number) "
        "and searches the private IPv4 networks of this computer for second-generation "
@@ -47,11 +51,15 @@ const std::vector<Command>& commands() {
        {{"--no-usb", "Do not look for USB controllers."},
         {"--no-network", "Do not search the network."},
         {"--interface NAME", "Search only this network interface; may be repeated."}}},
-      {"info", "", "model, versions, serial number, light heads and status",
+      {"info",
+       "",
+       "model, versions, serial number, light heads and status",
        "Shows the controller's model, firmware and hardware versions, serial number, the "
        "light head of each output and the controller's status word (0 when healthy).",
        {}},
-      {"get", "[--output 1|2] [--default]", "an output's settings and limits",
+      {"get",
+       "[--output 1|2] [--default]",
+       "an output's settings and limits",
        "Shows the settings of one output, or of both: mode (pulsed, train, continuous, "
        "test), input (the trigger source: none, 1, 2), trigger (the edge: rising, "
        "falling), current in A, pulseWidth, pulseDelay and offTime in µs, and repeat. "
@@ -60,7 +68,9 @@ const std::vector<Command>& commands() {
        "rate in Hz, for both.",
        {{"--output 1|2", "Only this output."},
         {"--default", "The stored default taken at power-up instead of the active settings."}}},
-      {"set", "--output 1|2 [--save] FIELD=VALUE...", "change an output's settings",
+      {"set",
+       "--output 1|2 [--save] FIELD=VALUE...",
+       "change an output's settings",
        "Changes the named fields of one output and keeps the others: mode=pulsed|train|"
        "continuous|test (or 0 to 3), input=none|1|2, trigger=rising|falling (or 1, 0), "
        "current=A (0 to 50), pulseWidth=µs (0 to 100000), pulseDelay=µs (0 to 1000), "
@@ -72,27 +82,37 @@ const std::vector<Command>& commands() {
        "for the current. A value beyond its limit is refused with a message that names the "
        "field, the value and the limit, and nothing is written (exit status 64).",
        {{"--output 1|2", "The output to change (required)."},
-        {"--save", "Also store the settings as the output's default, as vantordesk's "
-                   "Program does."}}},
-      {"program", "FILE.json", "program both outputs from a profile file",
+        {"--save",
+         "Also store the settings as the output's default, as vantordesk's "
+         "Program does."}}},
+      {"program",
+       "FILE.json",
+       "program both outputs from a profile file",
        "Programs both outputs, active and default, from a settings profile of vantordesk "
        "(a .json file, or a legacy .str file), read by the desktop program's own reader. "
        "Both outputs are checked as set checks them before anything is written; a file that "
        "cannot be read as a profile, or values beyond their limits, give exit status 65.",
        {}},
-      {"save", "[--default] FILE.json", "write both outputs into a profile file",
+      {"save",
+       "[--default] FILE.json",
+       "write both outputs into a profile file",
        "Writes the active settings of both outputs into a settings profile that vantordesk "
        "loads, with the desktop program's own writer. The file is replaced atomically.",
        {{"--default", "Write the stored defaults instead of the active settings."}}},
-      {"trigger", "--output 1|2", "fire an output once",
+      {"trigger",
+       "--output 1|2",
+       "fire an output once",
        "Fires one output once by software.",
        {{"--output 1|2", "The output to fire (required)."}}},
-      {"errors", "[--clear]", "the controller's error queue",
+      {"errors",
+       "[--clear]",
+       "the controller's error queue",
        "Lists the errors the controller has queued, oldest first, with their catalogue "
        "names and texts. Reading takes the entries out of the queue. The first generation "
        "keeps no error queue.",
        {{"--clear", "Empty the queue without listing it; says how many were taken."}}},
-      {"settings", "[slew1=RATE] [slew2=RATE] [diff1=on|off] [diff2=on|off] [limit48v=on|off]",
+      {"settings",
+       "[slew1=RATE] [slew2=RATE] [diff1=on|off] [diff2=on|off] [limit48v=on|off]",
        "the advanced device settings",
        "Without arguments, shows the slew rate of each output's drive (slow, medium-slow, "
        "medium-fast, fast, or 0 to 3), whether each trigger input is differential, and "
@@ -100,13 +120,15 @@ const std::vector<Command>& commands() {
        "settings and keeps the others. Some controllers take the change only after a power "
        "cycle, and vantorctl then says so.",
        {}},
-      {"network", "[--factory] [ip=ADDRESS] [mask=MASK] [gateway=ADDRESS]",
+      {"network",
+       "[--factory] [ip=ADDRESS] [mask=MASK] [gateway=ADDRESS]",
        "the controller's network settings",
        "Without arguments, shows the controller's IPv4 address, subnet mask, gateway and "
        "MAC address. With arguments, changes the named ones and keeps the others; the "
        "controller may answer at its new address at once. The MAC address cannot be set.",
-       {{"--factory", "Set the MAC and IPv4 address back to the values stored at "
-                      "manufacture, with mask 255.255.255.0 and the address as gateway."}}},
+       {{"--factory",
+         "Set the MAC and IPv4 address back to the values stored at "
+         "manufacture, with mask 255.255.255.0 and the address as gateway."}}},
   };
   return list;
 }
@@ -128,10 +150,12 @@ const std::vector<ExitStatus>& exit_statuses() {
 
 const std::vector<Option>& environment() {
   static const std::vector<Option> list = {
-      {"VANTOR_DISCOVERY_INTERFACES", "A comma-separated list of interface names to which "
-                                      "the network search is confined (--interface sets it)."},
-      {"XDG_CONFIG_HOME", "Where the libraries keep their settings, \"TCP Port\" among "
-                          "them (default ~/.config)."},
+      {"VANTOR_DISCOVERY_INTERFACES",
+       "A comma-separated list of interface names to which "
+       "the network search is confined (--interface sets it)."},
+      {"XDG_CONFIG_HOME",
+       "Where the libraries keep their settings, \"TCP Port\" among "
+       "them (default ~/.config)."},
   };
   return list;
 }
@@ -190,8 +214,9 @@ void append_option(std::string* out, const Option& option) {
 }  // namespace
 
 std::string tool_usage() {
-  std::string out = "Usage: vantorctl [--usb N | --host ADDRESS] [--timeout MS] [--json] COMMAND "
-                    "[ARGUMENTS]\n\n";
+  std::string out =
+      "Usage: vantorctl [--usb N | --host ADDRESS] [--timeout MS] [--json] COMMAND "
+      "[ARGUMENTS]\n\n";
   append_wrapped(&out, "", tool_description(), 0);
   out += "\nCommands:\n";
   for (const Command& command : commands()) {

@@ -1,8 +1,8 @@
 // vantorctl info: what the controller is and how it is.
-#include <QJsonArray>
-
 #include <kdx8.h>
 #include <tkcmdset.h>
+
+#include <QJsonArray>
 
 #include "commands.h"
 #include "controller.h"

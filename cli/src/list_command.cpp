@@ -1,15 +1,13 @@
 // vantorctl list: the USB controllers, port by port, and the network search.
 #include <arpa/inet.h>
+#include <kdx8.h>
 #include <stdlib.h>
 #include <sysexits.h>
+#include <tkcmdset.h>
 
 #include <QJsonArray>
-
 #include <algorithm>
 #include <iostream>
-
-#include <kdx8.h>
-#include <tkcmdset.h>
 
 #include "commands.h"
 #include "controller.h"
@@ -50,7 +48,8 @@ int find_usb_controllers(std::vector<UsbController>* found) {
     char serial[API_VERSION_TEXT_SIZE + 1] = {};
     const uint16_t status = api_get_vantor_version(c.port(), nullptr, nullptr, serial);
     if (status != 0) {
-      if (exit_code == 0) exit_code = report_failure("reading the serial number on " + c.name(), status);
+      if (exit_code == 0)
+        exit_code = report_failure("reading the serial number on " + c.name(), status);
       continue;
     }
     found->push_back({port, c.generation(), serial});

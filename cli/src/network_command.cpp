@@ -27,8 +27,10 @@ std::string apply(const std::string& assignment, NetworkSettings* s) {
   const size_t equals = assignment.find('=');
   const std::string field = assignment.substr(0, equals);
   const std::string value = equals == std::string::npos ? "" : assignment.substr(equals + 1);
-  char* target = field == "ip" ? s->ip : field == "mask" ? s->mask
-                                     : field == "gateway" ? s->gateway : nullptr;
+  char* target = field == "ip"        ? s->ip
+                 : field == "mask"    ? s->mask
+                 : field == "gateway" ? s->gateway
+                                      : nullptr;
   if (field == "mac") return "the MAC address cannot be set";
   if (target == nullptr) return "unknown setting '" + field + "'; the settings are ip mask gateway";
   in_addr parsed{};

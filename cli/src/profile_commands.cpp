@@ -68,10 +68,12 @@ int run_program(const Invocation& in) {
   Controller c;
   if (const int code = c.open(in.target)) return code;
   for (uint8_t output = 1; output <= 2; ++output) {
-    std::string refusal = edge_conflict(output, config.channel[output - 1], config.channel[2 - output]);
+    std::string refusal =
+        edge_conflict(output, config.channel[output - 1], config.channel[2 - output]);
     const uint16_t status =
         refusal.empty() ? check_output(c, output, config.channel[output - 1], &refusal) : 0;
-    if (status != 0) return report_failure("reading the limits of output " + std::to_string(output), status);
+    if (status != 0)
+      return report_failure("reading the limits of output " + std::to_string(output), status);
     if (!refusal.empty()) {
       report(name + ": " + refusal + "; nothing was written");
       return EX_DATAERR;
@@ -91,8 +93,10 @@ int run_save(const Invocation& in) {
   const uint8_t which = in.use_default ? API_CONFIG_DEFAULT : API_CONFIG_ACTIVE;
   DeviceConfig config{};
   for (uint8_t output = 1; output <= 2; ++output) {
-    const uint16_t status = api_get_channel_config(c.port(), output, which, &config.channel[output - 1]);
-    if (status != 0) return report_failure("reading the settings of output " + std::to_string(output), status);
+    const uint16_t status =
+        api_get_channel_config(c.port(), output, which, &config.channel[output - 1]);
+    if (status != 0)
+      return report_failure("reading the settings of output " + std::to_string(output), status);
   }
   QString error;
   if (!profile::saveJsonProfile(QString::fromStdString(in.arguments[0]), config, &error)) {

@@ -21,9 +21,9 @@ using CommandFunction = int (*)(const Invocation&);
 
 const std::map<std::string, CommandFunction>& command_functions() {
   static const std::map<std::string, CommandFunction> functions = {
-      {"list", run_list},       {"info", run_info},         {"get", run_get},
-      {"set", run_set},         {"program", run_program},   {"save", run_save},
-      {"trigger", run_trigger}, {"errors", run_errors},     {"settings", run_settings},
+      {"list", run_list},       {"info", run_info},       {"get", run_get},
+      {"set", run_set},         {"program", run_program}, {"save", run_save},
+      {"trigger", run_trigger}, {"errors", run_errors},   {"settings", run_settings},
       {"network", run_network},
   };
   return functions;
@@ -42,8 +42,9 @@ int run(int argc, const char* const* argv) {
   std::string error;
   if (!parse_command_line(argc, argv, &in, &error)) {
     report(error);
-    std::cerr << "Try 'vantorctl" << (help::find_command(in.command) == nullptr ? "" : " " + in.command)
-              << " --help'." << std::endl;
+    std::cerr << "Try 'vantorctl"
+              << (help::find_command(in.command) == nullptr ? "" : " " + in.command) << " --help'."
+              << std::endl;
     return EX_USAGE;
   }
   if (in.version) {

@@ -1,11 +1,10 @@
 #include "status_message.h"
 
+#include <kdx8.h>
 #include <sysexits.h>
+#include <tkcmdset.h>
 
 #include <iostream>
-
-#include <kdx8.h>
-#include <tkcmdset.h>
 
 #include "vantorlib.h"
 

@@ -49,9 +49,9 @@ TEST_P(EachController, InfoNamesTheController) {
 }
 
 TEST_P(EachController, SetFieldsReadBackByName) {
-  const auto result = run(with_target({"set", "--output", "2", "mode=train", "input=2",
-                                       "trigger=falling", "current=2.5", "pulseWidth=300",
-                                       "pulseDelay=20", "offTime=400", "repeat=7"}));
+  const auto result = run(
+      with_target({"set", "--output", "2", "mode=train", "input=2", "trigger=falling",
+                   "current=2.5", "pulseWidth=300", "pulseDelay=20", "offTime=400", "repeat=7"}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
 
   const QJsonObject output = output_json(2);
@@ -71,9 +71,9 @@ TEST_P(EachController, SetFieldsReadBackByName) {
 }
 
 TEST_P(EachController, SaveStoresTheDefaultToo) {
-  ASSERT_EQ(run(with_target({"set", "--output", "1", "--save", "current=3", "pulseWidth=250"}))
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run(with_target({"set", "--output", "1", "--save", "current=3", "pulseWidth=250"})).exit_code,
+      0);
   const QJsonObject stored = output_json(1, true);
   EXPECT_EQ(stored["current"].toDouble(), 3.0);
   EXPECT_EQ(stored["pulseWidth"].toInt(), 250);
@@ -111,7 +111,8 @@ TEST_P(EachController, ProgramsAProfileOfTheDesktopWriter) {
 }
 
 TEST_P(EachController, SavesAProfileTheDesktopReaderReads) {
-  ASSERT_EQ(run(with_target({"set", "--output", "2", "current=0.1", "pulseWidth=90"})).exit_code, 0);
+  ASSERT_EQ(run(with_target({"set", "--output", "2", "current=0.1", "pulseWidth=90"})).exit_code,
+            0);
   const std::string path = temp_file("saved.json");
   const auto result = run(with_target({"save", path}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -141,7 +142,8 @@ TEST_P(EachController, TriggerFiresTheOutputOnce) {
 
 TEST_P(EachController, SettingsChangeNamedFieldsOnly) {
   const QJsonObject before = run_json(with_target({"settings"}));
-  const auto result = run(with_target({"settings", "slew1=medium-slow", "diff2=on", "limit48v=on"}));
+  const auto result =
+      run(with_target({"settings", "slew1=medium-slow", "diff2=on", "limit48v=on"}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const QJsonObject after = run_json(with_target({"settings"}));
   EXPECT_EQ(after["slew1"].toInt(), 1);

@@ -1,9 +1,9 @@
 // vantorctl list's network search, run inside a namespace of its own against
 // a simulated controller in a second one.  No packet leaves the namespaces.
+#include <QJsonArray>
+
 #include "../../api/tests/netns_fixture.h"
 #include "cli_fixture.h"
-
-#include <QJsonArray>
 
 namespace {
 
@@ -16,8 +16,8 @@ pid_t start_responder(const std::string& far_namespace, const char* address) {
     dup2(output[1], STDOUT_FILENO);
     close(output[0]);
     close(output[1]);
-    execl(VANTORSIM_PROGRAM, VANTORSIM_PROGRAM, "--generation", "2", "--port", "0",
-          "--address", address, "--discovery", static_cast<char*>(nullptr));
+    execl(VANTORSIM_PROGRAM, VANTORSIM_PROGRAM, "--generation", "2", "--port", "0", "--address",
+          address, "--discovery", static_cast<char*>(nullptr));
     return 127;
   });
   close(output[1]);

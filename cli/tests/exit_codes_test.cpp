@@ -122,8 +122,8 @@ uint16_t closed_port() {
 
 TEST_F(ExitCodes, NoControllerIsUnavailable) {
   vantorsim::testing::point_tcp_port_setting(config_home(), closed_port());
-  for (const auto& where : {std::vector<std::string>{"--usb", "0"},
-                            std::vector<std::string>{"--host", "127.0.0.1"}}) {
+  for (const auto& where :
+       {std::vector<std::string>{"--usb", "0"}, std::vector<std::string>{"--host", "127.0.0.1"}}) {
     std::vector<std::string> line = where;
     line.push_back("info");
     const auto result = run(line);
@@ -136,7 +136,8 @@ TEST_F(ExitCodes, NoControllerIsUnavailable) {
 TEST_F(ExitCodes, AnUnansweredRequestIsATimeOut) {
   start(2);
   // USB: the device's read reports a time-out at once.
-  sim().controller().set_fault(kTrigger, vantorsim::Fault{vantorsim::FaultKind::ReadFails, 0, "Timeout"});
+  sim().controller().set_fault(kTrigger,
+                               vantorsim::Fault{vantorsim::FaultKind::ReadFails, 0, "Timeout"});
   auto result = run({"--usb", "0", "trigger", "--output", "1"});
   EXPECT_EQ(result.exit_code, EX_TEMPFAIL);
   EXPECT_NE(result.err.find("TKUSB_READ_TIMEOUT_ERR"), std::string::npos) << result.err;
