@@ -55,6 +55,7 @@ int run_errors(const Invocation& in) {
     print_json({{"errors", list}});
     return 0;
   }
+  if (codes.empty()) std::cout << "no errors queued\n";
   for (uint16_t code : codes) std::cout << describe_status(code) << "\n";
   return 0;
 }
