@@ -87,58 +87,66 @@ std::string what_it_takes(const FieldRule& rule) {
   }
 }
 
-// Parses text for rule into config; false when it is not such a value.
-bool assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) {
+enum class Parsed { Ok, Malformed, AboveLimit };
+
+// Parses text for rule into config.  A number beyond the field's range is
+// caught before it is narrowed to the field's type.
+Parsed assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) {
   unsigned long whole = 0;
   switch (rule.kind) {
     case Kind::Mode:
       if (!parse_word(text, {"pulsed", "train", "continuous", "test"}, &whole) || whole > 3)
-        return false;
+        return Parsed::Malformed;
       c->mode = static_cast<uint8_t>(whole);
-      return true;
+      return Parsed::Ok;
     case Kind::Input:
-      if (!parse_word(text, {"none"}, &whole) || whole > 2) return false;
+      if (!parse_word(text, {"none"}, &whole) || whole > 2) return Parsed::Malformed;
       c->input = static_cast<uint8_t>(whole);
-      return true;
+      return Parsed::Ok;
     case Kind::Edge:
       if (text == "rising") {
         whole = 1;
       } else if (text == "falling") {
         whole = 0;
       } else if (!parse_whole(text, &whole) || whole > 1) {
-        return false;
+        return Parsed::Malformed;
       }
       c->trigger = static_cast<uint8_t>(whole);
-      return true;
+      return Parsed::Ok;
     case Kind::Amperes: {
       if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
-        return false;
+        return Parsed::Malformed;
       char* end = nullptr;
       errno = 0;
       const float amperes = std::strtof(text.c_str(), &end);
-      if (errno != 0 || *end != '\0' || !std::isfinite(amperes)) return false;
+      if (errno != 0 || *end != '\0' || !std::isfinite(amperes)) return Parsed::Malformed;
+      if (static_cast<double>(amperes) > rule.maximum) return Parsed::AboveLimit;
       c->current = amperes;
-      return true;
+      return Parsed::Ok;
     }
     default:
       break;
   }
-  // Anything beyond 32 bits is beyond every range; keep it visible as such.
-  if (!parse_whole(text, &whole)) return false;
-  const uint32_t value = static_cast<uint32_t>(std::min<unsigned long>(whole, UINT32_MAX));
+  if (!parse_whole(text, &whole)) return Parsed::Malformed;
+  if (static_cast<double>(whole) > rule.maximum) return Parsed::AboveLimit;
   const std::string field = rule.name;
   if (field == "pulseWidth") {
-    c->pulseWidth = value;
+    c->pulseWidth = static_cast<uint32_t>(whole);
   } else if (field == "offTime") {
-    c->offTime = value;
+    c->offTime = static_cast<uint32_t>(whole);
   } else if (field == "repeat") {
-    c->repeat = value;
-  } else if (value > UINT16_MAX) {
-    return false;  // pulseDelay has 16 bits
+    c->repeat = static_cast<uint32_t>(whole);
   } else {
-    c->pulseDelay = static_cast<uint16_t>(value);
+    c->pulseDelay = static_cast<uint16_t>(whole);
   }
-  return true;
+  return Parsed::Ok;
+}
+
+std::string above_limit(const FieldRule& rule, const std::string& value) {
+  const std::string unit = rule.unit[0] != '\0' ? std::string(" ") + rule.unit : "";
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", rule.maximum);
+  return std::string(rule.name) + "=" + value + unit + " is above its limit of " + limit + unit;
 }
 
 }  // namespace
@@ -164,22 +172,23 @@ std::string apply_channel_assignment(const std::string& assignment, ChannelConfi
     return "unknown field '" + *field + "'; the fields are" + known;
   }
   const std::string value = assignment.substr(equals + 1);
-  if (!assign(*rule, value, config))
-    return *field + "=" + value + ": takes " + what_it_takes(*rule);
-  return "";
+  switch (assign(*rule, value, config)) {
+    case Parsed::Malformed:
+      return *field + "=" + value + ": takes " + what_it_takes(*rule);
+    case Parsed::AboveLimit:
+      return above_limit(*rule, value);
+    default:
+      return "";
+  }
 }
 
 std::string range_refusal(const std::string& field, const ChannelConfig& config) {
   const FieldRule* rule = find_rule(field);
   if (rule == nullptr || numeric_value(field, config) <= rule->maximum) return "";
-  std::string unit = rule->unit[0] != '\0' ? std::string(" ") + rule->unit : "";
-  char limit[32];
-  std::snprintf(limit, sizeof limit, "%g", rule->maximum);
   // Numbers, not names: a mode or input beyond its range has no name.
   char value[32];
   std::snprintf(value, sizeof value, "%.0f", numeric_value(field, config));
-  const std::string value_text = field == "current" ? float_text(config.current) : value;
-  return field + "=" + value_text + unit + " is above its limit of " + limit + unit;
+  return above_limit(*rule, field == "current" ? float_text(config.current) : value);
 }
 
 std::string edge_conflict(uint8_t output, const ChannelConfig& config, const ChannelConfig& other) {

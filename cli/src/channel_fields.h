@@ -14,12 +14,13 @@ namespace vantorctl {
 const std::vector<std::string>& channel_field_names();
 
 // Applies "name=value" to config and names the field; an empty result, or
-// what is wrong with the assignment.
+// what is wrong with the assignment (a malformed value, or one beyond the
+// range of the desktop program's control for it).
 std::string apply_channel_assignment(const std::string& assignment, ChannelConfig* config,
                                      std::string* field);
 
-// Empty when field's value in config lies within the range of the desktop
-// program's control for it, else a refusal naming field, value and limit.
+// Empty when field's value in config lies within that range, else a
+// refusal naming field, value and limit.
 std::string range_refusal(const std::string& field, const ChannelConfig& config);
 
 // Two outputs on one trigger input fire on one edge: the first generation
