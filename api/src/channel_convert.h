@@ -1,7 +1,7 @@
 // Conversions between the client's ChannelConfig and what each generation
 // stores: the second generation's pulse configuration record and default
 // block entry, the first generation's channel block entry and trigger maps.
-// Pure functions; the exports do the talking.
+// Pure functions; the drivers do the talking.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// Opening and closing ports, the choice of generation that goes with it
-// (and with it the port's driver), and the calls that need nothing but that
-// choice.
+// Opening and closing ports, the choice of generation (and so of the port's
+// driver) that goes with it, and the calls that need nothing but that choice.
 #include <initializer_list>
 
 #include <kdx8.h>
