@@ -45,6 +45,7 @@ uint16_t reset_default_tcp(uint8_t) { return API_NOT_ON_FIRST_GENERATION; }
 
 }  // namespace
 
+// In the order of Driver's fields, each value named as its field.
 const Driver kDriver = {
     1,
     true,

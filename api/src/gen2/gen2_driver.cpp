@@ -37,6 +37,7 @@ uint16_t get_errors(uint8_t port, uint16_t* code, uint8_t* count) {
 
 }  // namespace
 
+// In the order of Driver's fields, each value named as its field.
 const Driver kDriver = {
     2,
     false,
