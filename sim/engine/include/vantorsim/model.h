@@ -97,6 +97,9 @@ enum class FaultKind {
   WrongReportId,    // USB: value = input report ID used instead
   WriteFails,       // USB: hid_write returns -1; text = hid_error's text
   ReadFails,        // USB: the next hid_read_timeout returns -1; text as above
+  ByteByByte,       // TCP: the answer one byte at a time, value ms apart
+  ResetConnection,  // TCP: the connection is reset (RST) instead of answering
+  TrailingBytes,    // TCP: value bytes of 0x00 follow the answer in the same send
 };
 
 struct Fault {
