@@ -144,6 +144,7 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       break;
     case FaultKind::CloseConnection:
       reply->action = ReplyAction::Close;
+      reply->length = std::min(reply->length, static_cast<size_t>(std::max(fault.value, 0)));
       break;
     case FaultKind::WrongReportId:
       if (transport == Transport::Usb) reply->frame[0] = static_cast<uint8_t>(fault.value);
@@ -159,6 +160,7 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       break;
     case FaultKind::ResetConnection:
       reply->action = transport == Transport::Tcp ? ReplyAction::Reset : ReplyAction::Close;
+      reply->length = 0;
       break;
     case FaultKind::TrailingBytes:
       if (transport == Transport::Tcp) {

@@ -54,6 +54,7 @@ void TcpFace::answer(Connection& connection, const uint8_t* frame, size_t length
       break;
     case ReplyAction::Close:
     case ReplyAction::Reset:
+      if (reply_.length > 0) queue(connection, reply_.frame, reply_.length, reply_.delay_ms);
       queue(connection, nullptr, 0, reply_.delay_ms, true, reply_.action == ReplyAction::Reset);
       connection.closing = true;
       break;

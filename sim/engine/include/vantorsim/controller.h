@@ -29,7 +29,8 @@ struct LoggedRequest {
 enum class ReplyAction {
   Send,        // send frame[0, length) after delay_ms
   Nothing,     // stay silent
-  Close,       // close the client's connection (after delay_ms)
+  Close,       // close the client's connection (after delay_ms), stream faces
+               // sending frame[0, length) first
   Reset,       // reset the client's connection (after delay_ms)
   WriteFails,  // USB: refuse the output report with error_text
   ReadFails,   // USB: make the reader's next read fail with error_text

@@ -93,7 +93,8 @@ enum class FaultKind {
   OtherOpcode,      // value = opcode put in the answer (check byte recomputed)
   UnknownOpcode,    // answer carries Model::unknown_opcode()
   ErrorResponse,    // value = 16-bit status of an error response
-  CloseConnection,  // TCP: the connection is closed instead of answering
+  CloseConnection,  // the connection is closed instead of answering; TCP: after
+                    // the first value bytes of the answer
   WrongReportId,    // USB: value = input report ID used instead
   WriteFails,       // USB: hid_write returns -1; text = hid_error's text
   ReadFails,        // USB: the next hid_read_timeout returns -1; text as above
