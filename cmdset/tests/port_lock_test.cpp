@@ -83,13 +83,21 @@ struct HelperResult {
   unsigned status = 0;
   unsigned word = 0;
   long long ms = 0;
+  long long end_us = 0;  // steady clock, shared by the processes of the machine
 };
 
 HelperResult parse(const std::string& line) {
   HelperResult r;
-  EXPECT_EQ(3, std::sscanf(line.c_str(), "status %u word %u ms %lld", &r.status, &r.word, &r.ms))
+  EXPECT_EQ(4, std::sscanf(line.c_str(), "status %u word %u ms %lld end_us %lld", &r.status,
+                           &r.word, &r.ms, &r.end_us))
       << line;
   return r;
+}
+
+long long steady_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 class CmdsetPortLock : public cmdset_test::SimFixture {
@@ -159,6 +167,31 @@ TEST_F(CmdsetPortLock, KilledHolderLeavesThePortUsable) {
   EXPECT_EQ(0, tkcmdset_status(0, &word));
   EXPECT_LT(elapsed_ms(start), 1000);
   EXPECT_EQ(5, word);
+}
+
+// A process already waiting for the port when its holder is killed gets it
+// as soon as the system drops the dead holder's lock.  The figure printed is
+// from the SIGKILL to the waiter's command returning, its own round trip
+// included.
+TEST_F(CmdsetPortLock, KilledHolderHandsThePortToTheWaitingProcess) {
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 3000, "", 1});
+  Helper holder(0);
+  ASSERT_EQ("ready", holder.line());
+  wait_for_requests(1);
+  Helper waiter(0);
+  ASSERT_EQ("ready", waiter.line());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiter is in its wait
+  ASSERT_EQ(1u, controller().request_count());
+  long long killed_us = steady_us();
+  holder.kill_now();
+  HelperResult result = parse(waiter.line());
+  EXPECT_EQ(0u, result.status);
+  EXPECT_EQ(5u, result.word);
+  long long handover_us = result.end_us - killed_us;
+  std::printf("port handed over %.2f ms after the SIGKILL\n",
+              static_cast<double>(handover_us) / 1000.0);
+  RecordProperty("handover_us", std::to_string(handover_us));
+  EXPECT_LT(handover_us, 1000 * 1000);
 }
 
 TEST_F(CmdsetPortLock, OtherPortsAreNotHeldUp) {
