@@ -10,13 +10,6 @@
 
 #include "sim_fixture.h"
 
-namespace vantorsim {
-// Readable test names in the ctest listing.
-void PrintTo(Transport transport, std::ostream* out) {
-  *out << (transport == Transport::Tcp ? "TCP" : "USB");
-}
-}  // namespace vantorsim
-
 namespace {
 
 using cmdset_test::elapsed_ms;
@@ -235,8 +228,6 @@ TEST_P(CmdsetControllerAway, ReachableAgainByTheNextConnect) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, CmdsetControllerAway,
                          ::testing::Values(Transport::Tcp, Transport::Usb),
-                         [](const ::testing::TestParamInfo<Transport>& param_info) {
-                           return param_info.param == Transport::Tcp ? "Tcp" : "Usb";
-                         });
+                         vantorsim::transport_test_name<::testing::TestParamInfo<Transport>>);
 
 }  // namespace

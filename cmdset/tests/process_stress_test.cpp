@@ -9,16 +9,8 @@
 
 #include <array>
 #include <cstring>
-#include <ostream>
 
 #include "sim_fixture.h"
-
-namespace vantorsim {
-// Readable test names in the ctest listing.
-void PrintTo(Transport transport, std::ostream* out) {
-  *out << (transport == Transport::Tcp ? "TCP" : "USB");
-}
-}  // namespace vantorsim
 
 namespace {
 
@@ -129,8 +121,6 @@ TEST_P(CmdsetProcessStress, FourProcessesOnOnePortGetOnlyTheirOwnAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, CmdsetProcessStress,
                          ::testing::Values(Transport::Tcp, Transport::Usb),
-                         [](const ::testing::TestParamInfo<Transport>& param_info) {
-                           return param_info.param == Transport::Tcp ? "Tcp" : "Usb";
-                         });
+                         vantorsim::transport_test_name<::testing::TestParamInfo<Transport>>);
 
 }  // namespace

@@ -11,13 +11,6 @@
 #include "gen1_fixture.h"
 #include "kdx8.h"
 
-namespace vantorsim {
-// Readable test names in the ctest listing.
-void PrintTo(Transport transport, std::ostream* out) {
-  *out << (transport == Transport::Tcp ? "TCP" : "USB");
-}
-}  // namespace vantorsim
-
 namespace {
 
 using gen1test::elapsed_ms;
@@ -143,10 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, KadrelwireFaultMatrix, ::testing::ValuesIn(kCas
 class KadrelwireTransports : public KadrelwireFaultBase,
                              public ::testing::WithParamInterface<Transport> {};
 
-std::string transport_name(const ::testing::TestParamInfo<Transport>& param_info) {
-  return param_info.param == Transport::Tcp ? "Tcp" : "Usb";
-}
-
 // The late answer arrives while the next commands run; none of the next
 // 100 takes it, without any waiting by the caller.
 TEST_P(KadrelwireTransports, HundredCommandsAfterALateAnswerTakeNoStaleFrame) {
@@ -190,6 +179,7 @@ TEST_P(KadrelwireTransports, ControllerThatComesBackIsReachedByTheNextConnect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, KadrelwireTransports,
-                         ::testing::Values(Transport::Tcp, Transport::Usb), transport_name);
+                         ::testing::Values(Transport::Tcp, Transport::Usb),
+                         vantorsim::transport_test_name<::testing::TestParamInfo<Transport>>);
 
 }  // namespace

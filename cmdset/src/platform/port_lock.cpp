@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/home_folder.h"
 
 namespace linkwerk::platform {
 namespace {
@@ -54,21 +54,6 @@ bool make_private_folder(const char* path) {
   return private_folder(path);
 }
 
-bool home_folder(char (&path)[PATH_MAX]) {
-  const char* home = std::getenv("HOME");
-  char record[1024];
-  passwd entry{};
-  passwd* found = nullptr;
-  if (home == nullptr || home[0] != '/') {
-    if (getpwuid_r(getuid(), &entry, record, sizeof record, &found) != 0 || found == nullptr) {
-      return false;
-    }
-    home = found->pw_dir;
-  }
-  int n = std::snprintf(path, sizeof path, "%s/.linkwerk-locks", home);
-  return n > 0 && static_cast<size_t>(n) < sizeof path;
-}
-
 // $XDG_RUNTIME_DIR/linkwerk; without it the system's per-user runtime folder,
 // else a folder in the user's home.  Never a shared folder such as /tmp:
 // another user could create our name there first and lock us out.  The
@@ -83,7 +68,7 @@ bool lock_folder(char (&path)[PATH_MAX]) {
     struct stat info {};
     runtime = stat(system_runtime, &info) == 0 ? system_runtime : nullptr;
   }
-  if (runtime == nullptr) return home_folder(path) && make_private_folder(path);
+  if (runtime == nullptr) return home_path("/.linkwerk-locks", path) && make_private_folder(path);
   if (!private_folder(runtime)) return false;
   int n = std::snprintf(path, sizeof path, "%s/linkwerk", runtime);
   return n > 0 && static_cast<size_t>(n) < sizeof path && make_private_folder(path);
