@@ -36,10 +36,11 @@ std::vector<uint8_t> foreign_status_answer() {
 }
 
 // Accepts one client and sends it foreign answers as fast as it takes them,
-// from before its first request until told to stop or stop_after_ms.
+// until told to stop or stop_after_ms: from the start, so that the flush
+// before the request meets them, or from the first request on.
 class StreamingPeer {
  public:
-  explicit StreamingPeer(int stop_after_ms) {
+  StreamingPeer(int stop_after_ms, bool from_the_start) : from_the_start_(from_the_start) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -65,6 +66,11 @@ class StreamingPeer {
   void serve(int stop_after_ms) {
     int client = accept(listener_, nullptr, nullptr);
     if (client < 0) return;
+    uint8_t request_byte = 0;
+    if (!from_the_start_ && recv(client, &request_byte, 1, 0) != 1) {
+      close(client);
+      return;
+    }
     // Many frames per send keep the client's input full at every read.
     std::vector<uint8_t> frame = foreign_status_answer();
     std::vector<uint8_t> batch;
@@ -76,27 +82,45 @@ class StreamingPeer {
     close(client);
   }
 
+  bool from_the_start_;
   int listener_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-TEST(KadrelwireHostilePeer, StreamedForeignAnswersDoNotStretchTheBudget) {
+// Foreign answers after the request are skipped until the budget is spent.
+// Streamed from the start, the bounded flush may stop inside a frame, so the
+// next read meets the middle of one and is refused at once; either way the
+// call keeps its budget.
+class KadrelwireStreamingPeer : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KadrelwireStreamingPeer, ForeignAnswersDoNotStretchTheBudget) {
+  const bool from_the_start = GetParam();
   const std::string& config = gen1test::config_home();
-  StreamingPeer peer(4 * kStatusBudgetMs);
+  StreamingPeer peer(4 * kStatusBudgetMs, from_the_start);
   vantorsim::testing::point_tcp_port_setting(config, peer.port());
   ASSERT_EQ(kdx8_connect(kPort, gen1test::kProduct, "127.0.0.1"), 0);
   uint32_t word = 7;
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(kdx8_status(kPort, &word), KDX8_TIMEOUT_ERR);
+  uint16_t status = kdx8_status(kPort, &word);
   int64_t took = elapsed_ms(start);
-  EXPECT_GE(took, kStatusBudgetMs - 100);
+  if (from_the_start) {
+    EXPECT_TRUE(status == KDX8_TIMEOUT_ERR || status == KDX8_BAD_RESPONSE_ERR) << status;
+  } else {
+    EXPECT_EQ(status, KDX8_TIMEOUT_ERR);
+    EXPECT_GE(took, kStatusBudgetMs - 100);
+  }
   EXPECT_LE(took, kStatusBudgetMs + 1500);
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(kdx8_shutdown(kPort), 0);
   EXPECT_LE(elapsed_ms(start), 1500) << "the close waits out a peer that keeps sending";
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, KadrelwireStreamingPeer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "FromTheStart" : "AfterTheRequest";
+                         });
 
 // The open of a FIFO would wait for a writer, and its read for data.
 TEST(KadrelwireHostilePeer, FifoInPlaceOfTheTcpPortIsNotRead) {
