@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "sim_fixture.h"
@@ -110,6 +111,8 @@ TEST_P(CmdsetProcessStress, FourProcessesOnOnePortGetOnlyTheirOwnAnswers) {
     int child_status = -1;
     waitpid(children[p], &child_status, 0);
     EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0);
+    std::printf("process %d: %u answered, %u lock time-outs\n", p, tally.succeeded,
+                tally.lock_timeouts);
     EXPECT_EQ(0u, tally.wrong_answers);
     EXPECT_EQ(0u, tally.other_failures) << "first status " << tally.first_other_status;
     EXPECT_EQ(2u * kRounds, tally.succeeded + tally.lock_timeouts);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "sim_test_model.h"
@@ -65,6 +66,7 @@ TEST_F(SimHostileClient, PipelinedRequestsWithoutReadingStallTheClient) {
     pollfd writable{fd, POLLOUT, 0};
     if (::poll(&writable, 1, 500) == 0) break;  // stalled
   }
+  std::printf("the client stalled after %zu bytes of requests\n", sent);
   EXPECT_LT(sent, kLimit) << "the simulator kept taking requests it could not answer";
   ::close(fd);
 }
@@ -102,6 +104,7 @@ TEST_F(SimHostileClient, OutOfDescriptorsTheLoopWaitsAndRecovers) {
   int64_t cpu_before = process_cpu_ms();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int64_t cpu_used = process_cpu_ms() - cpu_before;
+  std::printf("out of descriptors: %lld ms of CPU in 500 ms\n", static_cast<long long>(cpu_used));
 
   for (int fd : burnt) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &saved);
