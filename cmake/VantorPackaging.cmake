@@ -70,6 +70,9 @@ list(APPEND CPACK_COMPONENT_KADRELWIRE_DEPENDS udev)
 vantor_package(vantordesk vantordesk electronics "desktop program for LED strobe controllers"
   "Connects to a two-output LED strobe controller of either generation over\nUSB or Ethernet and sets up and programs both outputs."
   DEPENDS vantorlib linkwerk kadrelwire)
+vantor_package(vantorctl vantorctl electronics "command-line client for LED strobe controllers"
+  "Lists, reads, programs and tests two-output LED strobe controllers of\neither generation from scripts, with JSON output and sysexits codes."
+  DEPENDS vantorlib linkwerk kadrelwire)
 vantor_package(vantorsim vantorsim electronics "simulated LED strobe controller"
   "A simulated controller of either generation: a TCP server, a UDP discovery\nresponder and a simulated USB device, for trying the software without\nhardware.")
 vantor_package(udev vantor-udev-rules admin "USB access to LED strobe controllers without root"

@@ -19,10 +19,6 @@ constexpr const char* kProduct = "Orv Vantor 58 Controller";
 // reached over TCP gets its own names.
 constexpr uint8_t kNetworkPort = 0;
 
-// vantorlib will say when a controller is attached whose hidraw node this
-// user may not open; until it does, such a refusal reads as an I/O error.
-int usb_access_denied() { return 0; }
-
 bool is_not_found(uint16_t status) {
   return status == TKCMDSET_DEVICE_NOT_FOUND_ERR || status == KDX8_DEVICE_NOT_FOUND_ERR;
 }
@@ -31,7 +27,7 @@ bool is_not_found(uint16_t status) {
 // controllers are counted without opening them.
 int usb_open_exit_code(uint16_t status) {
   if (is_not_found(status)) return EX_UNAVAILABLE;
-  if (usb_access_denied()) return EX_NOPERM;
+  if (api_usb_access_denied()) return EX_NOPERM;
   return command_exit_code(status);
 }
 

@@ -35,6 +35,7 @@ declare -A files=(
     $lib/cmake/vantorlib/vantorlib-targets-relwithdebinfo.cmake"
   [vantordesk]="usr/bin/vantordesk $man/vantordesk.1.gz usr/share/applications/$id.desktop
     usr/share/metainfo/$id.metainfo.xml $icons/128x128/apps/$id.png $icons/scalable/apps/$id.svg"
+  [vantorctl]="usr/bin/vantorctl $man/vantorctl.1.gz"
   [vantorsim]="usr/bin/vantorsim $man/vantorsim.1.gz $lib/vantorsim/libsimhid.so"
   [vantor-udev-rules]="usr/lib/udev/rules.d/70-vantor-controller.rules"
 )
@@ -47,6 +48,7 @@ declare -A depends=(
   [libkadrelwire-dev]="libkadrelwire1"
   [libvantorlib-dev]="libvantorlib2 liblinkwerk-dev libkadrelwire-dev"
   [vantordesk]="libvantorlib2 libqt5widgets5"
+  [vantorctl]="libvantorlib2 libqt5core5a"
   [vantorsim]="libstdc++6"
   [vantor-udev-rules]=""
 )
