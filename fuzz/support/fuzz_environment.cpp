@@ -11,10 +11,18 @@
 namespace fuzz {
 namespace {
 
-std::string make_folder() {
+// In memory where the system has a tmpfs for it: the file targets rewrite
+// a file for every input, and a disk busy with other work slows them tenfold.
+std::string base_folder() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/vantor-fuzz-XXXXXX";
+  if (base != nullptr && base[0] == '/') return base;
+  struct stat info;
+  if (stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode)) return "/dev/shm";
+  return "/tmp";
+}
+
+std::string make_folder() {
+  std::string pattern = base_folder() + "/vantor-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::abort();
