@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/crc.h"
 #include "common/stored_block.h"
 #include "kadrelwire_calls.h"
 #include "kadrelwire_link.h"
@@ -54,16 +55,30 @@ struct LibraryTarget {
   uint16_t (*run)(const fuzz::Call&, fuzz::Responder&);
 };
 
+// The answer with a frame of an earlier request ahead of it, as a late
+// answer leaves one in the stream.
+Bytes with_stale_frame_ahead(const Bytes& answer) {
+  constexpr size_t kFrame = kadrelwire::kResponseFrame;
+  Bytes stale(answer.begin(), answer.begin() + kFrame);
+  stale[1] = static_cast<uint8_t>(stale[1] + 6);
+  common::store_be16(stale.data() + kFrame - 2, common::crc16_arc(stale.data(), kFrame - 2));
+  stale.insert(stale.end(), answer.begin(), answer.end());
+  return stale;
+}
+
 template <size_t N>
 void record_library(const LibraryTarget& target, const fuzz::Call (&calls)[N]) {
   const bool usb = target.transport == Transport::Usb;
   const uint8_t sim_selector = static_cast<uint8_t>(target.generation) | (usb ? 2 : 0);
-  std::vector<Bytes> all_requests;
   for (size_t i = 0; i < N; ++i) {
     auto controller = fuzz::make_controller(target.generation);
     fuzz::RecordingResponder recorder(*controller, target.transport);
     target.run(calls[i], recorder);
     write_seed(target.name, calls[i].name, fuzz::write_script(static_cast<uint8_t>(i), recorder.replies()));
+    if (i == 0 && target.generation == Generation::First && !usb) {
+      write_seed(target.name, "status-stale-frame-first",
+                 fuzz::write_script(0, {with_stale_frame_ahead(recorder.replies().at(0))}));
+    }
     Bytes requests{sim_selector};
     Bytes frames = joined(recorder.requests());
     requests.insert(requests.end(), frames.begin(), frames.end());
