@@ -4,8 +4,9 @@
 // late answer is never taken for the next command's.
 //
 // The socket is only ever used with MSG_DONTWAIT and waited on with poll, so
-// its own send and receive time-outs are never set: a normal exchange costs
-// one read to discard, one send, one wait and one read.
+// its own send and receive time-outs are never set.  Every read is tried
+// before waiting: a controller on the same machine has often answered by
+// then, and the exchange is one read to discard, one send and one read.
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -27,16 +28,15 @@ namespace {
 constexpr size_t kDiscardChunk = 512;
 constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
-enum class Wait { Ready, TimedOut, Failed };
-
-Wait wait_until(int socket, short events, int64_t deadline_ms) {
+// 0 once the socket is ready for `events`, else the time-out or the failure.
+uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
   for (;;) {
     int64_t left = deadline_ms - platform::monotonic_ms();
-    if (left <= 0) return Wait::TimedOut;
+    if (left <= 0) return TKTCP_READ_TIMEOUT_ERR;
     pollfd waiting{socket, events, 0};
     int ready = poll(&waiting, 1, static_cast<int>(left));
-    if (ready > 0) return Wait::Ready;
-    if (ready < 0 && errno != EINTR) return Wait::Failed;
+    if (ready > 0) return 0;
+    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
   }
 }
 
@@ -65,9 +65,7 @@ uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeo
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return TKTCP_SOCKET_ERR;
-    Wait wait = wait_until(socket, POLLOUT, deadline);
-    if (wait == Wait::TimedOut) return TKTCP_READ_TIMEOUT_ERR;
-    if (wait == Wait::Failed) return TKTCP_SOCKET_ERR;
+    if (uint16_t status = wait_until(socket, POLLOUT, deadline)) return status;
   }
   return 0;
 }
@@ -92,14 +90,13 @@ uint16_t receive_frame(int socket, size_t expected, uint8_t* response, int timeo
   size_t received = 0;
   bool length_known = false;
   while (received < wanted) {
-    Wait wait = wait_until(socket, POLLIN, deadline);
-    if (wait == Wait::TimedOut) return TKTCP_READ_TIMEOUT_ERR;
-    if (wait == Wait::Failed) return TKTCP_SOCKET_ERR;
     ssize_t n = recv(socket, response + received, wanted - received, MSG_DONTWAIT);
     if (n == 0) return TKTCP_READ_TIMEOUT_ERR;
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return TKTCP_SOCKET_ERR;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return TKTCP_SOCKET_ERR;
+      if (uint16_t status = wait_until(socket, POLLIN, deadline)) return status;
+      continue;
     }
     received += static_cast<size_t>(n);
     if (!length_known && received >= kPayloadOffset) {
