@@ -100,7 +100,9 @@ void StatusResponder::serve() {
     answer[4] = common::crc8(answer, 4);
     if (!write_all(peer, answer, sizeof answer)) break;
   }
-  // Closed by the destructor, once no thread uses it.
+  // The client's close is answered at once, as a controller does; the
+  // descriptor itself is closed by the destructor, once no thread uses it.
+  shutdown(peer, SHUT_RDWR);
 }
 
 }  // namespace bench
