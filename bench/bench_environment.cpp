@@ -9,7 +9,8 @@ namespace bench {
 const std::string& scratch_folder() {
   static const vantorsim::testing::TempDir folder;
   static const bool pointed = [] {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "VANTORSIM_HID_DIR"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "VANTORSIM_HID_DIR"}) {
       setenv(name, folder.path().c_str(), 1);
     }
     return true;
