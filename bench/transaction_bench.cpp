@@ -7,9 +7,11 @@
 // Time is wall time, CPU is the client thread's own CPU time; the table at
 // the end sets each pair side by side.  allocs_per_op counts the client
 // thread's heap allocations, for linkwerk and for kadrelwire (Gen1*).
+// LockPair is what the port lock alone costs.
 //
 // --fixed-iterations=N runs every benchmark exactly N times, for counting
 // system calls (bench/count_syscalls).
+#include <fcntl.h>
 #include <hidapi.h>
 #include <unistd.h>
 
@@ -176,6 +178,23 @@ void Gen1Status(benchmark::State& state) {
   kdx8_shutdown(0);
 }
 
+// What the port lock costs by itself: the pair of open-file-description
+// lock calls that every transaction makes to keep other processes off the
+// port, on a file of the same kind, without any exchange.
+void LockPair(benchmark::State& state) {
+  const std::string path = bench::scratch_folder() + "/lock-pair";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct flock lock {};
+  lock.l_whence = SEEK_SET;
+  for (auto _ : state) {
+    lock.l_type = F_WRLCK;
+    fcntl(fd, F_OFD_SETLK, &lock);
+    lock.l_type = F_UNLCK;
+    fcntl(fd, F_OFD_SETLK, &lock);
+  }
+  close(fd);
+}
+
 // Sets each Status run beside the Bare run of its transport and placement.
 class PairReporter : public benchmark::ConsoleReporter {
  public:
@@ -258,6 +277,7 @@ int main(int argc, char** argv) {
   add("UsbBare", UsbBare, "cpus");
   add("UsbStatus", UsbStatus, "cpus");
   add("Gen1Status", Gen1Status, "usb");
+  benchmark::RegisterBenchmark("LockPair", LockPair);
   PairReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
