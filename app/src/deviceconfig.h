@@ -1,16 +1,11 @@
 #ifndef DEVICECONFIG_H
 #define DEVICECONFIG_H
 
-#include "vantorlib.h"
+#include "profile_file.h"
 
 #include <QMetaType>
 
-// The settings of both outputs, output 1 first: what a settings profile holds.
-struct DeviceConfig
-{
-    ChannelConfig channel[2];
-};
-
+// DeviceConfig travels in JsonLoader's signals.
 Q_DECLARE_METATYPE(DeviceConfig)
 
 #endif // DEVICECONFIG_H
