@@ -6,7 +6,6 @@
 // adapter; per_adapter_ms says how much more it takes.  Nothing leaves the
 // namespaces; without root or the ip command the benchmark skips and says
 // why.
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,36 +25,6 @@ namespace {
 using apitest::run_command;
 
 std::string subnet(int adapter) { return "192.168." + std::to_string(80 + adapter) + "."; }
-
-// The simulator program as a controller at address in the far namespace;
-// -1 when it did not say it is ready within 10 s.
-pid_t start_controller(const std::string& far_namespace, const std::string& address) {
-  int output[2];
-  if (pipe(output) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
-    execlp("ip", "ip", "netns", "exec", far_namespace.c_str(), VANTORSIM_PROGRAM, "--port", "0",
-           "--address", address.c_str(), "--discovery", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(output[1]);
-  std::string seen;
-  pollfd watched{output[0], POLLIN, 0};
-  while (seen.find("ready") == std::string::npos && poll(&watched, 1, 10000) == 1) {
-    char buffer[256];
-    const ssize_t got = read(output[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    seen.append(buffer, static_cast<size_t>(got));
-  }
-  close(output[0]);
-  if (seen.find("ready") != std::string::npos) return child;
-  kill(child, SIGKILL);
-  apitest::wait_child(child);
-  return -1;
-}
 
 // The namespaces, the adapters and a controller behind each one.
 class SearchedNetwork {
@@ -83,7 +52,8 @@ class SearchedNetwork {
       links_ += "," + near_link;
     }
     for (int i = 0; i < adapters; ++i) {
-      pid_t controller = start_controller(namespaces_.far(), subnet(i) + "2");
+      pid_t controller =
+          apitest::start_discovery_simulator(namespaces_.far(), VANTORSIM_PROGRAM, subnet(i) + "2");
       if (controller < 0) return "the simulator did not start in the far namespace";
       controllers_.push_back(controller);
     }

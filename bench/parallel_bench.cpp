@@ -37,10 +37,8 @@ void stop(const benchmark::State& state) {
 
 void ParallelBare(benchmark::State& state) {
   int s = bench::connect_loopback(g_responder->port());
-  uint8_t answer[bench::kStatusAnswerSize];
   for (auto _ : state) {
-    if (!bench::write_all(s, bench::kStatusRequest, sizeof bench::kStatusRequest) ||
-        !bench::read_exactly(s, answer, sizeof answer)) {
+    if (!bench::exchange_status(s)) {
       state.SkipWithError("exchange failed");
       break;
     }

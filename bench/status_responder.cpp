@@ -12,16 +12,18 @@
 
 namespace bench {
 
-const uint8_t kStatusRequest[kStatusRequestSize] = {0x00, 0x02, 0x0E};
-
 namespace {
+
+constexpr size_t kStatusRequestSize = 3;
+constexpr size_t kStatusAnswerSize = 5;
+
+// The request a TCP-only port sends for the status word, check byte included.
+const uint8_t kStatusRequest[kStatusRequestSize] = {0x00, 0x02, 0x0E};
 
 void no_delay(int socket) {
   int on = 1;
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
-
-}  // namespace
 
 bool read_exactly(int socket, uint8_t* data, size_t size) {
   while (size > 0) {
@@ -41,6 +43,14 @@ bool write_all(int socket, const uint8_t* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool exchange_status(int socket) {
+  uint8_t answer[kStatusAnswerSize];
+  return write_all(socket, kStatusRequest, sizeof kStatusRequest) &&
+         read_exactly(socket, answer, sizeof answer);
 }
 
 int connect_loopback(uint16_t port) {

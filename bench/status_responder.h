@@ -11,12 +11,6 @@
 
 namespace bench {
 
-constexpr size_t kStatusRequestSize = 3;
-constexpr size_t kStatusAnswerSize = 5;
-
-// The request a TCP-only port sends for the status word, check byte included.
-extern const uint8_t kStatusRequest[kStatusRequestSize];
-
 class StatusResponder {
  public:
   // Listens on loopback and serves up to `connections` clients at once.
@@ -39,7 +33,8 @@ class StatusResponder {
 
 // A plain blocking client connection to the responder, without delay.
 int connect_loopback(uint16_t port);
-bool write_all(int socket, const uint8_t* data, size_t size);
-bool read_exactly(int socket, uint8_t* data, size_t size);
+
+// The bare exchange: the status request sent, its answer read whole.
+bool exchange_status(int socket);
 
 }  // namespace bench

@@ -73,15 +73,26 @@ std::unique_ptr<vantorsim::Simulator> start_usb_simulator() {
   return std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(), options);
 }
 
+// The timed loop of linkwerk's status command on an open port.
+void time_status(benchmark::State& state, uint8_t port) {
+  uint16_t word = 0;
+  uint64_t before = bench::thread_allocations();
+  for (auto _ : state) {
+    if (tkcmdset_status(port, &word) != 0) {
+      state.SkipWithError("status failed");
+      break;
+    }
+  }
+  report_allocations(state, before);
+}
+
 void TcpBare(benchmark::State& state) {
   std::unique_ptr<bench::StatusResponder> responder;
   std::unique_ptr<bench::PinnedThread> pin;
   if (!place(state, start_responder, &responder, &pin)) return;
   int s = bench::connect_loopback(responder->port());
-  uint8_t answer[bench::kStatusAnswerSize];
   for (auto _ : state) {
-    if (!bench::write_all(s, bench::kStatusRequest, sizeof bench::kStatusRequest) ||
-        !bench::read_exactly(s, answer, sizeof answer)) {
+    if (!bench::exchange_status(s)) {
       state.SkipWithError("exchange failed");
       break;
     }
@@ -100,14 +111,7 @@ void TcpStatus(benchmark::State& state) {
     state.SkipWithError("connect failed");
     return;
   }
-  uint64_t before = bench::thread_allocations();
-  for (auto _ : state) {
-    if (tkcmdset_status(kTcpPort, &word) != 0) {
-      state.SkipWithError("status failed");
-      break;
-    }
-  }
-  report_allocations(state, before);
+  time_status(state, kTcpPort);
   tkcmdset_shutdown(kTcpPort);
 }
 
@@ -141,14 +145,7 @@ void UsbStatus(benchmark::State& state) {
     state.SkipWithError("cannot open the simulated device");
     return;
   }
-  uint64_t before = bench::thread_allocations();
-  for (auto _ : state) {
-    if (tkcmdset_status(kUsbPort, &word) != 0) {
-      state.SkipWithError("status failed");
-      break;
-    }
-  }
-  report_allocations(state, before);
+  time_status(state, kUsbPort);
   tkcmdset_shutdown(kUsbPort);
 }
 
