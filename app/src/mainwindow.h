@@ -139,6 +139,7 @@ private:
 
     // Channel editor
     void currentBoxChanged(int output, double value);
+    void holdCurrentBelow(int output, float limit);
     void widthBoxChanged(int output, int value);
     void delayBoxChanged(int output, int value);
     void pullBackCurrentSlider(int output);

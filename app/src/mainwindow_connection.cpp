@@ -180,6 +180,9 @@ void MainWindow::readOutput(int output)
                               .arg(QString::fromLatin1(light)));
     c.group->setEnabled(true);
     maxCurrent[i] = maxCur;
+    // The box rounds what it is given: a stored current at the limit would
+    // otherwise show, and be programmed, a little above it.
+    holdCurrentBelow(output, maxCur);
     c.maxFreq->setText(tr("%1 Hz").arg(maxFreq));
     widthRecalcTimer[i].start();
     // With the width limited instead, the new light head's width limit is

@@ -54,6 +54,13 @@ void MainWindow::currentBoxChanged(int output, double value)
     showLed(":/icons/led_unsaved.png");
 }
 
+void MainWindow::holdCurrentBelow(int output, float limit)
+{
+    QDoubleSpinBox *box = controls(output).currBox;
+    if (box->value() > static_cast<double>(limit))
+        box->setValue(highestShownBelow(box, static_cast<double>(limit)));
+}
+
 void MainWindow::widthBoxChanged(int output, int value)
 {
     if (!isConnected)
@@ -132,8 +139,7 @@ void MainWindow::recalcFromWidth(int output)
             reportError(status, QStringLiteral("Calc max current"));
         } else if (limit > kSmallestCurrentLimit) {
             maxCurrent[output - 1] = limit;
-            if (c.currBox->value() > static_cast<double>(limit))
-                c.currBox->setValue(highestShownBelow(c.currBox, static_cast<double>(limit)));
+            holdCurrentBelow(output, limit);
         }
     }
     showMaxFrequency(output, width, current);
