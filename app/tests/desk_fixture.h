@@ -83,11 +83,6 @@ inline const QString &configHome()
     return path;
 }
 
-inline void prepareTestProcess()
-{
-    configHome();
-    registerDeskResources();
-}
 
 // No connections file and no legacy files: the state of a first start.
 inline void forgetSavedConnections()
@@ -103,6 +98,20 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// An empty list of saved connections, so that no window of the test imports
+// at its start and puts that in the status bar.
+inline void startWithNoSavedConnections()
+{
+    writeFile(JsonLoader::newConnectionsFilePath(), "[]");
+}
+
+inline void prepareTestProcess()
+{
+    configHome();
+    registerDeskResources();
+    startWithNoSavedConnections();
 }
 
 inline QByteArray readFile(const QString &path)

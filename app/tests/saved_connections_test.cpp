@@ -5,6 +5,7 @@
 #include "desk_fixture.h"
 
 #include "connections_file.h"
+#include "file_size_limit.h"
 #include "newconnectiondialog.h"
 #include "savedconnectionsdialog.h"
 
@@ -200,6 +201,32 @@ private slots:
         const int closed = dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); });
         QCOMPARE(closed, 0);
         QCOMPARE(statusText(window), QStringLiteral("Unable to locate connections file"));
+    }
+
+    // A save or a dialog whose write fails (no file may grow) leaves the
+    // file as it was and says so, never that it saved.
+    void failedWritesKeepTheFile()
+    {
+        const QStringList old = numberedTexts(3);
+        writeSaved(old);
+        const QByteArray before = readFile(connectionsFile());
+        MainWindow window;
+        auto *ipBox = child<QComboBox>(window, "ipBox");
+        QTRY_COMPARE(ipBox->count(), 3);
+        QStringList titles;
+        {
+            TinyFileSizeLimit limit;
+            chooseAddress(window, QStringLiteral("10.0.0.9"));
+            saveCurrentAddressAs(window, QStringLiteral("bench"));
+            QTRY_VERIFY(statusText(window).startsWith(QLatin1String("Error saving device: Error '")));
+            dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                                [&](QWidget *modal) { titles << modal->windowTitle(); });
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Saved Connections"), QStringLiteral("Error")}));
+        QCOMPARE(readFile(connectionsFile()), before);
+        QCOMPARE(window.receivedErrors().size(), 1);
+        QCOMPARE(window.receivedErrors().first()->source, QStringLiteral("Saving device"));
+        QCOMPARE(ipBox->count(), 3);
     }
 
     // Edit splits at the last colon, an address above 255 keeps the entry
