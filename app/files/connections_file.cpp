@@ -104,6 +104,16 @@ bool isDottedAddress(const QString &text)
     return true;
 }
 
+QString canonicalAddress(const QString &text)
+{
+    if (!isDottedAddress(text))
+        return text;
+    QStringList numbers = text.split(QLatin1Char('.'));
+    for (QString &number : numbers)
+        number = QString::number(number.toInt());
+    return numbers.join(QLatin1Char('.'));
+}
+
 bool parseConnections(const QByteArray &text, DeviceList *entries)
 {
     entries->clear();

@@ -36,6 +36,10 @@ Device_t deviceFromConnectionText(const QString &text);
 // Four decimal numbers of 0 to 255 with at most three digits, separated by
 // points: what an address field may hold before it is saved or sent.
 bool isDottedAddress(const QString &text);
+// Such an address without leading zeros, which an input mask leaves and
+// which the system's host lookup would read as octal (077 as 63); any other
+// text unchanged.
+QString canonicalAddress(const QString &text);
 
 // The connections file: a JSON array of {"name", "ip"} objects.  Reading
 // takes every element (no limit); false with no entries when the file cannot

@@ -20,7 +20,7 @@ NewConnectionDialog::~NewConnectionDialog()
 
 QString NewConnectionDialog::connectionText() const
 {
-    return QStringLiteral("%1: %2").arg(ui->nameEdit->text(), ui->ipEdit->text());
+    return QStringLiteral("%1: %2").arg(ui->nameEdit->text(), connections::canonicalAddress(ui->ipEdit->text()));
 }
 
 void NewConnectionDialog::accept()

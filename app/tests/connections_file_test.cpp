@@ -146,6 +146,13 @@ private slots:
         QCOMPARE(isDottedAddress(text), valid);
     }
 
+    void addressesLoseTheirLeadingZeros()
+    {
+        QCOMPARE(canonicalAddress(QStringLiteral("192.168.001.077")), QStringLiteral("192.168.1.77"));
+        QCOMPARE(canonicalAddress(QStringLiteral("000.010.0.0")), QStringLiteral("0.10.0.0"));
+        QCOMPARE(canonicalAddress(QStringLiteral("host.example")), QStringLiteral("host.example"));
+    }
+
     void legacyEntries_data()
     {
         QTest::addColumn<QByteArray>("data");
