@@ -226,6 +226,18 @@ typedef int (*api_pump_hook)(void* context);
  * removes it with NULL.  Without a hook a wait just sleeps. */
 VANTORLIB_API void api_set_pump_hook(api_pump_hook hook, void* context);
 
+/* ---- USB access ------------------------------------------------------- */
+
+/** Tells a refused USB open apart from no controller: a failed api_init
+ * gives the same status either way.  Looks at the hidraw devices attached
+ * now; sends nothing and opens no port.
+ * @returns 1 when a controller of either generation (vendor 0x0483, product
+ *          0x5A3C or 0x5A3B) is attached whose hidraw node this process may
+ *          not open for reading and writing (the fix: install the udev rule
+ *          70-vantor-controller.rules, then plug the controller in again);
+ *          0 otherwise, also when the devices cannot be listed. */
+VANTORLIB_API int api_usb_access_denied(void);
+
 /* ---- Channel configuration -------------------------------------------- */
 
 /** Reads one output's configuration.

@@ -68,6 +68,13 @@ tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config) {
   return record;
 }
 
+tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config,
+                                      const CarriedSettings& carried) {
+  tkcmdset_pulse_config record = to_pulse_record(config);
+  carry_settings(carried, &record);
+  return record;
+}
+
 ChannelConfig from_pulse_record(const tkcmdset_pulse_config& record) {
   ChannelConfig config{};
   switch (record.trigger_code) {
@@ -102,6 +109,14 @@ uint8_t slew_code_of(const tkcmdset_pulse_config& record) {
 void set_slew_code(tkcmdset_pulse_config* record, uint8_t slew) {
   record->option_bits = static_cast<uint8_t>((record->option_bits & ~kSlewMask) |
                                              ((slew << kSlewShift) & kSlewMask));
+}
+
+void carry_settings(const CarriedSettings& carried, tkcmdset_pulse_config* record) {
+  set_slew_code(record, carried.slew);
+  if (carried.differential != nullptr) {
+    record->trigger_code = adjust_trigger_code(record->trigger_code, carried.differential[0] != 0,
+                                               carried.differential[1] != 0);
+  }
 }
 
 uint8_t adjust_trigger_code(uint8_t code, bool input1_differential, bool input2_differential) {

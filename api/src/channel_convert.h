@@ -1,7 +1,7 @@
 // Conversions between the client's ChannelConfig and what each generation
 // stores: the second generation's pulse configuration record and default
 // block entry, the first generation's channel block entry and trigger maps.
-// Pure functions; the exports do the talking.
+// Pure functions; the drivers do the talking.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,22 @@ constexpr uint8_t kDefaultOptionBits = 0x61;
 constexpr uint8_t kSlewShift = 5;
 constexpr uint8_t kSlewMask = 0x03 << kSlewShift;
 
+// Device settings that travel in an output's record: its slew rate always,
+// each trigger input's differential mode (two flags) only where old firmware
+// keeps it there, otherwise null.
+struct CarriedSettings {
+  uint8_t slew;
+  const uint8_t* differential;
+};
+
+// The record as it is written.
+tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config, const CarriedSettings& carried);
+// The record of the configuration alone, with the fastest slew rate.
 tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config);
 ChannelConfig from_pulse_record(const tkcmdset_pulse_config& record);
+
+// Puts the settings into a record read from the controller, keeping the rest.
+void carry_settings(const CarriedSettings& carried, tkcmdset_pulse_config* record);
 
 uint8_t slew_code_of(const tkcmdset_pulse_config& record);
 void set_slew_code(tkcmdset_pulse_config* record, uint8_t slew);

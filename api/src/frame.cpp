@@ -1,11 +1,11 @@
-// Opening and closing ports, the choice of generation that goes with it, and
-// the calls that need nothing but that choice.
+// Opening and closing ports, the choice of generation (and so of the port's
+// driver) that goes with it, and the calls that need nothing but that choice.
 #include <initializer_list>
 
 #include <kdx8.h>
 #include <tkcmdset.h>
 
-#include "backend.h"
+#include "driver.h"
 #include "state.h"
 #include "sysinfo.h"
 #include "vantorlib.h"
@@ -16,14 +16,15 @@ extern "C" {
 
 VANTORLIB_API uint16_t api_init(uint8_t port, const char* product, const char* serial) {
   uint16_t status = tkcmdset_init_ex(port, product, serial);
-  if (status == TKCMDSET_DEVICE_NOT_FOUND_ERR) {
+  const bool second_not_found = status == TKCMDSET_DEVICE_NOT_FOUND_ERR;
+  if (second_not_found) {
     status = kdx8_init_ex(port, product, serial);
     if (status == 0) set_first_generation(port, true);
   } else {
     set_first_generation(port, false);
   }
   clear_sysinfo();
-  if (status != 0 || is_first_generation(port)) return status;
+  if (status != 0 || second_not_found) return status;
   status = read_sysinfo(port);
   scan_cached_revision();
   return status;
@@ -48,27 +49,26 @@ VANTORLIB_API uint16_t api_connect(uint8_t port, const char* reserved, const cha
 }
 
 VANTORLIB_API int api_connected_device(uint8_t port) {
+  const Driver& driver = driver_for(port);
   uint16_t word = 0;
-  if (backend::status(port, &word) != 0) return 0;
-  return is_first_generation(port) ? 1 : 2;
+  if (driver.status(port, &word) != 0) return 0;
+  return driver.generation;
 }
 
 VANTORLIB_API uint16_t api_shutdown(uint8_t port) {
   clear_sysinfo();
   state().firmware_revision = 0;
-  return backend::shutdown(port);
+  return driver_for(port).shutdown(port);
 }
 
 VANTORLIB_API uint16_t api_get_status(uint8_t port) {
   uint16_t word = 0;
-  const uint16_t status = backend::status(port, &word);
+  const uint16_t status = driver_for(port).status(port, &word);
   return status != 0 ? status : word;
 }
 
 VANTORLIB_API uint16_t api_get_errors(uint8_t port, uint16_t* code, uint8_t* count) {
-  if (is_first_generation(port)) return API_NOT_ON_FIRST_GENERATION;
-  if (code == nullptr || count == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
-  return tkcmdset_get_error(port, code, count);
+  return driver_for(port).get_errors(port, code, count);
 }
 
 VANTORLIB_API uint16_t api_get_vantor_version(uint8_t port, char* firmware, char* hardware,
@@ -76,18 +76,7 @@ VANTORLIB_API uint16_t api_get_vantor_version(uint8_t port, char* firmware, char
   for (char* text : {firmware, hardware, serial}) {
     if (text != nullptr) text[0] = '\0';
   }
-  if (!is_first_generation(port)) {
-    copy_cached_versions(firmware, hardware, serial);
-    return 0;
-  }
-  uint16_t first_failure = 0;
-  auto keep = [&first_failure](uint16_t status) {
-    if (first_failure == 0) first_failure = status;
-  };
-  if (firmware != nullptr) keep(kdx8_fw_version(port, firmware));
-  if (hardware != nullptr) keep(kdx8_hw_version(port, hardware));
-  if (serial != nullptr) keep(kdx8_serial_number(port, serial));
-  return first_failure;
+  return driver_for(port).get_versions(port, firmware, hardware, serial);
 }
 
 VANTORLIB_API uint16_t api_get_dll_version(void) { return API_DLL_VERSION; }

@@ -2,19 +2,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include <kdx8.h>
 #include <tkcmdset.h>
 
-#include "backend.h"
+#include "driver.h"
 #include "outputs.h"
-#include "state.h"
 #include "vantorlib.h"
 
 namespace {
 
+using vantorlib::kHeadIdentificationSize;
+
 // Asks the controller to look at its light head before the data is read.
 constexpr uint16_t kPrepareLightHeadSpecial = 81;
-constexpr size_t kIdentificationSize = sizeof(tkcmdset_lighthead_record::identification);
 
 void clear_text(char* text) {
   if (text != nullptr) text[0] = '\0';
@@ -22,35 +21,26 @@ void clear_text(char* text) {
 
 // The identification field is not terminated when it is full, so the copy is
 // bounded by the field and by the caller's buffer, and always terminated.
-void copy_terminated(char* text, size_t capacity, const char* field, size_t field_size) {
+void copy_terminated(char* text, size_t capacity, const char* field) {
   if (text == nullptr || capacity == 0) return;
   size_t length = 0;
-  while (length < field_size && length + 1 < capacity && field[length] != '\0') ++length;
+  while (length < kHeadIdentificationSize && length + 1 < capacity && field[length] != '\0') {
+    ++length;
+  }
   std::memcpy(text, field, length);
   text[length] = '\0';
 }
 
-uint16_t read_identification(uint8_t port, char* text, size_t capacity) {
-  if (vantorlib::is_first_generation(port)) {
-    char buffer[KDX8_LIGHTHEAD_BUFFER_SIZE] = {};
-    const uint16_t status = kdx8_get_lighthead_data(port, buffer);
-    if (status == 0) copy_terminated(text, capacity, buffer, kIdentificationSize);
-    return status;
-  }
-  tkcmdset_lighthead_record record{};
-  const uint16_t status = tkcmdset_get_lighthead_data(port, 0, &record);
-  if (status == 0) {
-    copy_terminated(text, capacity, record.identification, kIdentificationSize);
-  }
-  return status;
-}
-
+// Output 1's head, which is the only one on the first generation.
 uint16_t light_data(uint8_t port, char* text, size_t text_capacity, char* number) {
   clear_text(text);
   clear_text(number);
+  const vantorlib::Driver& driver = vantorlib::driver_for(port);
   uint32_t prepared = 0;
-  uint16_t status = vantorlib::backend::special(port, kPrepareLightHeadSpecial, 0, &prepared);
-  if (status == 0) status = read_identification(port, text, text_capacity);
+  uint16_t status = driver.special(port, kPrepareLightHeadSpecial, 0, &prepared);
+  char field[kHeadIdentificationSize] = {};
+  if (status == 0) status = driver.read_identification(port, 1, field);
+  if (status == 0) copy_terminated(text, text_capacity, field);
   if (prepared != 0 && number != nullptr) {
     std::snprintf(number, API_LIGHT_NUMBER_SIZE, "%d", static_cast<int32_t>(prepared));
   }
@@ -61,11 +51,9 @@ uint16_t light_data(uint8_t port, char* text, size_t text_capacity, char* number
 // its own, the caller's next byte is left alone.
 void copy_nul_padded(char* text, size_t size, const char* field) {
   size_t i = 0;
-  for (; i < size && i < kIdentificationSize && field[i] != '\0'; ++i) text[i] = field[i];
+  for (; i < size && i < kHeadIdentificationSize && field[i] != '\0'; ++i) text[i] = field[i];
   for (; i < size; ++i) text[i] = '\0';
 }
-
-uint8_t lighthead_type_of(uint8_t output) { return output == 1 ? 0 : 2; }
 
 }  // namespace
 
@@ -80,14 +68,13 @@ VANTORLIB_API uint16_t api_get_light_data(uint8_t port, char* reserved1, char* r
 
 VANTORLIB_API uint16_t api_get_light_data2(uint8_t port, uint8_t output, char* text) {
   constexpr size_t kTextBytes = API_LIGHT_TEXT2_SIZE - 1;
-  if (vantorlib::is_first_generation(port)) {
-    return light_data(port, text, API_LIGHT_TEXT2_SIZE, nullptr);
-  }
+  const vantorlib::Driver& driver = vantorlib::driver_for(port);
+  if (driver.one_light_head) return light_data(port, text, API_LIGHT_TEXT2_SIZE, nullptr);
   if (!vantorlib::valid_output(output)) return API_INVALID_CHAN_ERR;
-  tkcmdset_lighthead_record record{};
-  const uint16_t status = tkcmdset_get_lighthead_data(port, lighthead_type_of(output), &record);
+  char field[kHeadIdentificationSize] = {};
+  const uint16_t status = driver.read_identification(port, output, field);
   if (status != 0) return status;
-  if (text != nullptr) copy_nul_padded(text, kTextBytes, record.identification);
+  if (text != nullptr) copy_nul_padded(text, kTextBytes, field);
   return 0;
 }
 

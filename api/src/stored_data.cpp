@@ -3,8 +3,8 @@
 
 #include <tkcmdset.h>
 
-#include "backend.h"
 #include "blocks.h"
+#include "driver.h"
 #include "vantorlib.h"
 
 namespace {
@@ -55,7 +55,7 @@ VANTORLIB_API uint16_t api_set_stored_data(uint8_t port, const uint8_t* data, ui
 VANTORLIB_API uint16_t api_get_user_data(uint8_t port, uint16_t* a, uint8_t* b, uint8_t* c,
                                          uint8_t* d, uint8_t* e, uint8_t* f) {
   uint32_t word = 0;
-  const uint16_t status = vantorlib::backend::special(port, kUserDataSpecial, 0, &word);
+  const uint16_t status = vantorlib::driver_for(port).special(port, kUserDataSpecial, 0, &word);
   if (status != 0) return status;
   store_field(a, word, 0, 0xFFF);
   store_field(b, word, 12, 0xF);

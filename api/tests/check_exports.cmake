@@ -10,7 +10,7 @@ set(expected
   api_measure_drive_current api_run_diags api_trigger api_calc_led_temp api_calc_max_current
   api_calc_max_freq api_calc_max_width api_calc_supply_voltage
   api_get_vantor_addrs api_get_vantor_ipaddr api_set_vantor_ipaddr api_reset_default_tcp
-  api_set_pump_hook)
+  api_set_pump_hook api_usb_access_denied)
 
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)

@@ -83,6 +83,9 @@ bool MainWindow::openSelectedDevice()
     }
     if (status != 0) {
         reportError(status, source);
+        if (!ui->useIPBox->isChecked() && api_usb_access_denied())
+            statusBar()->showMessage(tr("No permission to open the controller on USB: install the "
+                                        "udev rule (70-vantor-controller.rules), then replug it"));
         port = -1;
         return false;
     }

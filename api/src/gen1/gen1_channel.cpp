@@ -1,12 +1,15 @@
-#include "gen1_channel.h"
-
+// One output's configuration on the first generation: its active settings
+// live behind separate pulse, repeat, trigger-map and special commands, its
+// defaults in the channel block.  Every write takes the configuration with
+// its mode normalised, as the controller knows a pulse train by its count.
 #include <kdx8.h>
 #include <tkcmdset.h>
 
 #include "blocks.h"
 #include "channel_convert.h"
+#include "gen1/gen1.h"
 
-namespace vantorlib {
+namespace vantorlib::gen1 {
 
 namespace {
 
@@ -59,25 +62,7 @@ uint16_t read_active_fields(uint8_t port, uint8_t output, ChannelConfig* config)
   return read_trigger_source(port, output, config);
 }
 
-}  // namespace
-
-uint16_t gen1_read_default(uint8_t port, uint8_t output, ChannelConfig* record) {
-  uint8_t block[blocks::kLargestLength] = {};
-  const uint16_t status = read_block(port, blocks::kGen1Channels, block);
-  if (status != 0) return status;
-  if (!block_valid(blocks::kGen1Channels, block)) return API_INVALID_CONFIG_CRC_ERR;
-  *record = decode_gen1_entry(block + entry_offset(output));
-  return 0;
-}
-
-uint16_t gen1_read_active(uint8_t port, uint8_t output, ChannelConfig* record) {
-  ChannelConfig config{};
-  const uint16_t status = read_active_fields(port, output, &config);
-  *record = config;
-  return status;
-}
-
-uint16_t gen1_write_active(uint8_t port, uint8_t output, const ChannelConfig& config) {
+uint16_t write_active_fields(uint8_t port, uint8_t output, const ChannelConfig& config) {
   uint32_t scratch = 0;
   uint16_t status = kdx8_special(port, special::kInternalTrigger, 0, &scratch);
   if (status != 0) return status;
@@ -104,7 +89,7 @@ uint16_t gen1_write_active(uint8_t port, uint8_t output, const ChannelConfig& co
   }
 }
 
-uint16_t gen1_write_default(uint8_t port, uint8_t output, const ChannelConfig& config) {
+uint16_t write_default_entry(uint8_t port, uint8_t output, const ChannelConfig& config) {
   uint8_t block[blocks::kLargestLength] = {};
   const uint16_t status = read_block(port, blocks::kGen1Channels, block);
   if (status != 0) return status;
@@ -112,7 +97,9 @@ uint16_t gen1_write_default(uint8_t port, uint8_t output, const ChannelConfig& c
   return seal_and_write_block(port, blocks::kGen1Channels, block);
 }
 
-void gen1_rebuild_trigger_maps(uint8_t port, const ChannelConfig pair[2]) {
+// Trigger maps follow the outputs: rebuilt from both outputs' settings.
+// Statuses are not reported: the write itself succeeded.
+void rebuild_trigger_maps(uint8_t port, const ChannelConfig pair[2]) {
   kdx8_set_trigger_map(port, 1, 0, 0);
   kdx8_set_trigger_map(port, 2, 0, 0);
   const TriggerMaps maps = build_trigger_maps(pair);
@@ -120,7 +107,9 @@ void gen1_rebuild_trigger_maps(uint8_t port, const ChannelConfig pair[2]) {
   kdx8_set_trigger_map(port, 2, maps.mask[1], maps.edge[1]);
 }
 
-void gen1_restart_test_outputs(uint8_t port, const ChannelConfig pair[2]) {
+// After a default write, every output whose settings say test mode goes on
+// the internal trigger again.
+void restart_test_outputs(uint8_t port, const ChannelConfig pair[2]) {
   for (uint8_t output = 1; output <= 2; ++output) {
     if (pair[output - 1].mode != API_MODE_TEST) continue;
     uint32_t scratch = 0;
@@ -128,4 +117,45 @@ void gen1_restart_test_outputs(uint8_t port, const ChannelConfig pair[2]) {
   }
 }
 
-}  // namespace vantorlib
+}  // namespace
+
+uint16_t read_default(uint8_t port, uint8_t output, ChannelConfig* record) {
+  uint8_t block[blocks::kLargestLength] = {};
+  const uint16_t status = read_block(port, blocks::kGen1Channels, block);
+  if (status != 0) return status;
+  if (!block_valid(blocks::kGen1Channels, block)) return API_INVALID_CONFIG_CRC_ERR;
+  *record = decode_gen1_entry(block + entry_offset(output));
+  return 0;
+}
+
+// Fills record with what was read, also when a command fails part-way.
+uint16_t read_active(uint8_t port, uint8_t output, ChannelConfig* record) {
+  ChannelConfig config{};
+  const uint16_t status = read_active_fields(port, output, &config);
+  *record = config;
+  return status;
+}
+
+// A write of both bits changes only the active settings.
+uint16_t write_active(uint8_t port, uint8_t output, uint8_t /*which*/,
+                      const ChannelConfig pair[2]) {
+  const uint16_t status = write_active_fields(port, output, normalise_gen1_mode(pair[output - 1]));
+  if (status == 0) rebuild_trigger_maps(port, pair);
+  return status;
+}
+
+uint16_t write_default(uint8_t port, uint8_t output, const ChannelConfig pair[2]) {
+  const uint16_t status = write_default_entry(port, output, normalise_gen1_mode(pair[output - 1]));
+  restart_test_outputs(port, pair);
+  return status;
+}
+
+uint16_t write_active_unchecked(uint8_t port, uint8_t output, const ChannelConfig& config) {
+  return write_active_fields(port, output, normalise_gen1_mode(config));
+}
+
+uint16_t write_default_unchecked(uint8_t port, uint8_t output, const ChannelConfig& config) {
+  return write_default_entry(port, output, normalise_gen1_mode(config));
+}
+
+}  // namespace vantorlib::gen1

@@ -1,0 +1,42 @@
+// The command line: one command, its arguments and the options, in any order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorctl {
+
+// Where the controller is: a USB port, or a TCP host.
+struct Target {
+  bool usb = true;
+  uint8_t usb_port = 0;
+  std::string host;
+};
+
+struct Invocation {
+  std::string command;
+  std::vector<std::string> arguments;  // FIELD=VALUE assignments or a file name
+  Target target;
+  std::optional<int> timeout_ms;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  std::optional<uint8_t> output;
+  bool use_default = false;  // --default
+  bool save = false;
+  bool clear = false;
+  bool factory = false;
+  bool no_usb = false;
+  bool no_network = false;
+  std::vector<std::string> interfaces;
+};
+
+// Fills invocation from argv; false with a message for the user on a
+// command line that cannot be run (unknown command or option, an option the
+// command does not take, a missing or malformed value).
+bool parse_command_line(int argc, const char* const* argv, Invocation* invocation,
+                        std::string* error);
+
+}  // namespace vantorctl

@@ -1,0 +1,152 @@
+// vantorctl settings: the device-wide settings, slew rates, differential
+// trigger inputs and the 48 V limit.
+#include <sysexits.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iostream>
+
+#include "commands.h"
+#include "controller.h"
+#include "deadline.h"
+#include "output.h"
+#include "status_message.h"
+#include "vantorlib.h"
+
+namespace vantorctl {
+
+namespace {
+
+const std::vector<std::string> kSlewNames = {"slow", "medium-slow", "medium-fast", "fast"};
+
+struct DeviceSettings {
+  uint8_t slew[2] = {};
+  uint8_t differential[2] = {};
+  uint8_t limit48v = 0;
+  uint8_t spare = 0;
+};
+
+std::string slew_name(uint8_t code) {
+  return code < kSlewNames.size() ? kSlewNames[code] : std::to_string(code);
+}
+
+bool parse_switch(const std::string& text, uint8_t* value) {
+  if (text == "on" || text == "1" || text == "true") {
+    *value = 1;
+  } else if (text == "off" || text == "0" || text == "false") {
+    *value = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parse_slew(const std::string& text, uint8_t* value) {
+  auto found = std::find(kSlewNames.begin(), kSlewNames.end(), text);
+  if (found != kSlewNames.end()) {
+    *value = static_cast<uint8_t>(found - kSlewNames.begin());
+  } else if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') {
+    *value = static_cast<uint8_t>(text[0] - '0');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An empty result, or what is wrong with the assignment.
+std::string apply(const std::string& assignment, DeviceSettings* s) {
+  const size_t equals = assignment.find('=');
+  const std::string field = assignment.substr(0, equals);
+  const std::string value = equals == std::string::npos ? "" : assignment.substr(equals + 1);
+  bool valid = false;
+  std::string takes = "on or off";
+  if (field == "slew1" || field == "slew2") {
+    valid = parse_slew(value, &s->slew[field[4] - '1']);
+    takes = "slow, medium-slow, medium-fast, fast or 0 to 3";
+  } else if (field == "diff1" || field == "diff2") {
+    valid = parse_switch(value, &s->differential[field[4] - '1']);
+  } else if (field == "limit48v") {
+    valid = parse_switch(value, &s->limit48v);
+  } else {
+    return "unknown setting '" + field + "'; the settings are slew1 slew2 diff1 diff2 limit48v";
+  }
+  return valid ? "" : assignment + ": takes " + takes;
+}
+
+// The firmware text is a part number, a point and a revision of up to three
+// digits; revisions above 10 keep these settings where only a power cycle
+// makes the controller read them.
+int firmware_revision(const char* text) {
+  static const char kPartNumber[] = "6300-000917-004.";
+  if (std::strncmp(text, kPartNumber, sizeof kPartNumber - 1) != 0) return 0;
+  int value = 0;
+  for (const char* digit = text + sizeof kPartNumber - 1;
+       digit < text + sizeof kPartNumber + 2 && std::isdigit(static_cast<unsigned char>(*digit));
+       ++digit) {
+    value = value * 10 + (*digit - '0');
+  }
+  return value;
+}
+
+bool needs_power_cycle(const Controller& c) {
+  if (c.first_generation()) return true;
+  char firmware[API_VERSION_TEXT_SIZE + 1] = {};
+  api_get_vantor_version(c.port(), firmware, nullptr, nullptr);
+  return firmware_revision(firmware) > 10;
+}
+
+QJsonObject settings_json(const DeviceSettings& s) {
+  return {{"slew1", s.slew[0]},
+          {"slew2", s.slew[1]},
+          {"diff1", s.differential[0] != 0},
+          {"diff2", s.differential[1] != 0},
+          {"limit48v", s.limit48v != 0}};
+}
+
+const char* on_off(uint8_t value) { return value != 0 ? "on" : "off"; }
+
+}  // namespace
+
+int run_settings(const Invocation& in) {
+  DeviceSettings changes;
+  for (const std::string& assignment : in.arguments) {
+    const std::string problem = apply(assignment, &changes);
+    if (!problem.empty()) {
+      report(problem);
+      return EX_USAGE;
+    }
+  }
+
+  Controller c;
+  if (const int code = c.open(in.target)) return code;
+  DeviceSettings s;
+  uint16_t status = api_get_configuration(c.port(), s.slew, s.differential, &s.limit48v, &s.spare);
+  if (status != 0) return report_failure("reading the device settings of " + c.name(), status);
+
+  bool power_cycle = false;
+  if (!in.arguments.empty()) {
+    for (const std::string& assignment : in.arguments) apply(assignment, &s);
+    status = api_set_configuration(c.port(), s.slew, s.differential, s.limit48v, s.spare);
+    if (status != 0) return report_failure("writing the device settings of " + c.name(), status);
+    power_cycle = needs_power_cycle(c);
+  }
+  disarm_deadline();
+
+  if (in.json) {
+    QJsonObject document = settings_json(s);
+    if (!in.arguments.empty()) document.insert("powerCycleNeeded", power_cycle);
+    print_json(document);
+    return 0;
+  }
+  print_rows({{"slew1", slew_name(s.slew[0])},
+              {"slew2", slew_name(s.slew[1])},
+              {"diff1", on_off(s.differential[0])},
+              {"diff2", on_off(s.differential[1])},
+              {"limit48v", on_off(s.limit48v)}});
+  if (power_cycle)
+    std::cout << "You must power cycle the device for these changes to take effect\n";
+  return 0;
+}
+
+}  // namespace vantorctl

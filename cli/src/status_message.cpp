@@ -1,0 +1,77 @@
+#include "status_message.h"
+
+#include <kdx8.h>
+#include <sysexits.h>
+#include <tkcmdset.h>
+
+#include <iostream>
+
+#include "vantorlib.h"
+
+namespace vantorctl {
+
+namespace {
+
+// The catalogue pads a short text with blanks up to the buffer's end.
+std::string trimmed(const char* text) {
+  std::string out(text);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+}  // namespace
+
+// One byte more than the lookups may fill, so the texts stay terminated.
+// vantorlib's own refusal of a first-generation port has no catalogue row;
+// its header names it.
+std::string status_name(uint16_t status) {
+  if (status == API_NOT_ON_FIRST_GENERATION) return "API_NOT_ON_FIRST_GENERATION";
+  char name[64] = {};
+  api_get_error_name(status, name, sizeof name - 1);
+  return trimmed(name);
+}
+
+std::string status_text(uint16_t status) {
+  if (status == API_NOT_ON_FIRST_GENERATION) {
+    return "The operation is not available on a first-generation controller.";
+  }
+  char text[256] = {};
+  api_get_error_text(status, text, sizeof text - 1);
+  return trimmed(text);
+}
+
+std::string describe_status(uint16_t status) {
+  return status_name(status) + " (" + std::to_string(status) + "): " + status_text(status);
+}
+
+bool is_time_out(uint16_t status) {
+  switch (status) {
+    case TKUSB_READ_TIMEOUT_ERR:
+    case TKUSB_WRITE_TIMEOUT_ERR:
+    case TKTCP_READ_TIMEOUT_ERR:
+    case TKCMDSET_MUTEX_TIMEOUT_ERR:
+    case KDX8_TIMEOUT_ERR:
+    case KDX8_CONNECT_TIMEOUT_ERR:
+    case KDX8_PORT_BUSY_ERR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_controller_refusal(uint16_t status) {
+  // Both generations pass the controller's own codes, -1 to -1000, on as
+  // they came.
+  return status >= 64536;
+}
+
+int command_exit_code(uint16_t status) { return is_time_out(status) ? EX_TEMPFAIL : EX_IOERR; }
+
+int report_failure(const std::string& what, uint16_t status) {
+  report(what + ": " + describe_status(status));
+  return command_exit_code(status);
+}
+
+void report(const std::string& text) { std::cerr << "vantorctl: " << text << std::endl; }
+
+}  // namespace vantorctl

@@ -1,0 +1,35 @@
+// How a failed library call reaches the user: one message on stderr that
+// names the status by its catalogue name and text, and the exit status
+// that goes with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantorctl {
+
+// The catalogue's name ("TKLIGHT_NOT_PRESENT_ERR") and text of a status.
+std::string status_name(uint16_t status);
+std::string status_text(uint16_t status);
+
+// "TKTCP_READ_TIMEOUT_ERR (54733): Timed out waiting for ..."
+std::string describe_status(uint16_t status);
+
+// A controller answer that did not come in time: worth trying again.
+bool is_time_out(uint16_t status);
+
+// Refusals of the controller itself (it understood and said no), as
+// opposed to the computer's side failing to reach it.
+bool is_controller_refusal(uint16_t status);
+
+// EX_TEMPFAIL for a time-out, otherwise EX_IOERR.
+int command_exit_code(uint16_t status);
+
+// Prints "vantorctl: WHAT: <status>" to stderr and returns
+// command_exit_code(status).
+int report_failure(const std::string& what, uint16_t status);
+
+// Prints "vantorctl: TEXT" to stderr.
+void report(const std::string& text);
+
+}  // namespace vantorctl
