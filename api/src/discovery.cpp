@@ -53,7 +53,15 @@ struct FoundList {
   bool full() const { return count >= max; }
 };
 
+// A controller seen through two adapters is listed once for each, but one
+// that answers twice on the same adapter only once.
+bool seen_since(const FoundList& found, uint16_t first, uint32_t address) {
+  return std::find(found.addresses + first, found.addresses + found.count, address) !=
+         found.addresses + found.count;
+}
+
 void search_adapter(const Adapter& adapter, FoundList* found) {
+  const uint16_t first = found->count;
   platform::UdpSocket socket;
   if (!socket.open_bound(adapter.address)) return;
   if (!socket.send_to(adapter.broadcast, kDiscoveryPort, kRequest, sizeof kRequest - 1)) return;
@@ -66,7 +74,9 @@ void search_adapter(const Adapter& adapter, FoundList* found) {
     uint32_t sender = 0;
     const long length = socket.receive(reply, sizeof reply, &sender);
     if (length < 0) return;
-    if (is_identification(reply, length)) found->addresses[found->count++] = htonl(sender);
+    if (is_identification(reply, length) && !seen_since(*found, first, htonl(sender))) {
+      found->addresses[found->count++] = htonl(sender);
+    }
   }
 }
 

@@ -193,10 +193,14 @@ class Discovery : public ::testing::Test {
   int question_pipe_[2] = {-1, -1};
 };
 
-TEST_F(Discovery, BroadcastsTheQuestionAndListsControllersInArrivalOrder) {
+// A controller that answers again adds nothing: it would crowd the others
+// out of a short list.
+TEST_F(Discovery, BroadcastsTheQuestionAndListsControllersOnceInArrivalOrder) {
   start_responder({{{"192.168.77.2", "Some other device 1.0"},
                     {"192.168.77.2", kIdentification},
-                    {"192.168.77.3", std::string(kIdentification) + ", the second"}},
+                    {"192.168.77.2", kIdentification},
+                    {"192.168.77.3", std::string(kIdentification) + ", the second"},
+                    {"192.168.77.2", kIdentification}},
                    false});
   const SearchResult result = search(32);
   EXPECT_EQ(result.status, 0);

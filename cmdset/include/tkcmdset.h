@@ -15,6 +15,15 @@
  *    which is shared by all threads and processes of the user and waited for
  *    at most 2000 ms (TKCMDSET_MUTEX_TIMEOUT_ERR).  The response is waited for
  *    4000 ms unless a function says otherwise.
+ *  - The controller's frames carry no sequence number, so nothing tells an
+ *    answer that comes after its time-out from the answer to the next
+ *    request: it is taken for that answer, and the one after is shifted in
+ *    turn.  Input waiting when a command starts is dropped, which clears an
+ *    answer that has already arrived, but not one still on its way.  After a
+ *    time-out, before trusting the next result: wait a little longer than
+ *    the controller can take (a second or two), or close the port and open
+ *    it again (tkcmdset_shutdown, then tkcmdset_connect or
+ *    tkcmdset_init_ex), which leaves no old answer behind.
  *  - Nothing here allocates memory that outlives a call.
  */
 #ifndef TKCMDSET_H
@@ -56,11 +65,14 @@ enum tkcmdset_status_code {
  *   "CommandFailCount"     failed TCP commands so far.
  * Values that are missing or not 4 bytes long are written with their default.
  *
- * Port locks are files in $XDG_RUNTIME_DIR/linkwerk/ (/tmp/linkwerk-<uid>
- * when the session has none; either must belong to the user and be closed
- * to others, or every command fails with TKCMDSET_MUTEX_FAILED_ERR).  The
- * folder is chosen at a port's first command and kept for the process.  A
- * lock whose holder dies is released by the system. */
+ * Port locks are files in $XDG_RUNTIME_DIR/linkwerk/; without that variable
+ * in /run/user/<uid>/linkwerk/ when the system has that folder, else in
+ * ~/.linkwerk-locks/.  Symbolic links are followed; the folder they lead to
+ * must belong to the user and be closed to others, or every command fails
+ * with TKCMDSET_MUTEX_FAILED_ERR.  The folder is chosen at a port's first
+ * command and kept for the process.  A lock whose holder dies is released by
+ * the system.  A child made by fork() takes locks of its own: it never
+ * shares its parent's turn. */
 
 /** Opens a USB controller on a port.
  *

@@ -86,8 +86,14 @@ uint16_t read_connection_settings(uint16_t* tcp_port, int* timeout_ms) {
   if (uint16_t status = read_setting_u32("TCP Port", kDefaultTcpPort, &port_value)) {
     return status;
   }
-  if (uint16_t status =
-          read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, &timeout_value)) {
+  // The time-out is a value of our own beside "TCP Port": a settings folder
+  // that holds only the port and cannot be written (read-only media, a
+  // locked-down account) must still connect, so its default is used unstored.
+  uint16_t status =
+      read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, &timeout_value);
+  if (status == TKREG_STRING_SAVE_ERR || status == TKREG_STRING_NOT_FOUND_ERR) {
+    timeout_value = kDefaultConnectTimeoutMs;
+  } else if (status != 0) {
     return status;
   }
   // A number that is no TCP port would silently connect somewhere else once

@@ -1,11 +1,12 @@
 // A second process for the lock tests: connects a port to a controller on
-// loopback, runs one status command, and prints what it got.
+// loopback, runs one status command, and prints what it got, with the
+// monotonic clock's reading in microseconds when the command returned.
 //
 //   cmdset_port_helper <port>
 //
 // The controller's TCP port comes from the settings folder the environment
 // points at, as for any client.  Prints "ready" once connected and
-// "status <code> word <n> ms <elapsed>" after the command.
+// "status <code> word <n> ms <elapsed> end_us <clock>" after the command.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
   uint16_t word = 0;
   auto start = std::chrono::steady_clock::now();
   status = tkcmdset_status(port, &word);
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
-  std::printf("status %u word %u ms %lld\n", status, word, static_cast<long long>(elapsed.count()));
+  auto end = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - start);
+  auto end_us = std::chrono::duration_cast<std::chrono::microseconds>(end.time_since_epoch());
+  std::printf("status %u word %u ms %lld end_us %lld\n", status, word,
+              static_cast<long long>(elapsed.count()), static_cast<long long>(end_us.count()));
   return 0;
 }

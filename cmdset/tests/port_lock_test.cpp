@@ -83,13 +83,21 @@ struct HelperResult {
   unsigned status = 0;
   unsigned word = 0;
   long long ms = 0;
+  long long end_us = 0;  // steady clock, shared by the processes of the machine
 };
 
 HelperResult parse(const std::string& line) {
   HelperResult r;
-  EXPECT_EQ(3, std::sscanf(line.c_str(), "status %u word %u ms %lld", &r.status, &r.word, &r.ms))
+  EXPECT_EQ(4, std::sscanf(line.c_str(), "status %u word %u ms %lld end_us %lld", &r.status,
+                           &r.word, &r.ms, &r.end_us))
       << line;
   return r;
+}
+
+long long steady_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 class CmdsetPortLock : public cmdset_test::SimFixture {
@@ -161,6 +169,31 @@ TEST_F(CmdsetPortLock, KilledHolderLeavesThePortUsable) {
   EXPECT_EQ(5, word);
 }
 
+// A process already waiting for the port when its holder is killed gets it
+// as soon as the system drops the dead holder's lock.  The figure printed is
+// from the SIGKILL to the waiter's command returning, its own round trip
+// included.
+TEST_F(CmdsetPortLock, KilledHolderHandsThePortToTheWaitingProcess) {
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 3000, "", 1});
+  Helper holder(0);
+  ASSERT_EQ("ready", holder.line());
+  wait_for_requests(1);
+  Helper waiter(0);
+  ASSERT_EQ("ready", waiter.line());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiter is in its wait
+  ASSERT_EQ(1u, controller().request_count());
+  long long killed_us = steady_us();
+  holder.kill_now();
+  HelperResult result = parse(waiter.line());
+  EXPECT_EQ(0u, result.status);
+  EXPECT_EQ(5u, result.word);
+  long long handover_us = result.end_us - killed_us;
+  std::printf("port handed over %.2f ms after the SIGKILL\n",
+              static_cast<double>(handover_us) / 1000.0);
+  RecordProperty("handover_us", std::to_string(handover_us));
+  EXPECT_LT(handover_us, 1000 * 1000);
+}
+
 TEST_F(CmdsetPortLock, OtherPortsAreNotHeldUp) {
   ASSERT_EQ(0, connect_tcp(1));
   auto holder = hold_port();
@@ -171,23 +204,100 @@ TEST_F(CmdsetPortLock, OtherPortsAreNotHeldUp) {
   holder.get();
 }
 
-// Anyone who may write to the lock folder could hold or replace the locks:
-// such a folder is refused, and every command says so.
-TEST_F(CmdsetPortLock, SharedRuntimeFolderIsRefused) {
-  cmdset_test::TempDir open_folder;
-  chmod(open_folder.path().c_str(), 0777);
-  std::vector<std::string> variables;
-  for (char** v = environ; *v != nullptr; ++v) {
-    if (std::string(*v).rfind("XDG_RUNTIME_DIR=", 0) != 0) variables.emplace_back(*v);
+// The environment of this process with XDG_RUNTIME_DIR replaced (or
+// removed, for nullptr) and HOME set.
+class Environment {
+ public:
+  Environment(const char* runtime, const std::string& home) {
+    for (char** v = environ; *v != nullptr; ++v) {
+      std::string entry(*v);
+      if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
+        variables_.push_back(entry);
+      }
+    }
+    if (runtime != nullptr) variables_.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+    variables_.push_back("HOME=" + home);
+    for (std::string& v : variables_) pointers_.push_back(v.data());
+    pointers_.push_back(nullptr);
   }
-  variables.push_back("XDG_RUNTIME_DIR=" + open_folder.path());
-  std::vector<char*> environment;
-  for (std::string& v : variables) environment.push_back(v.data());
-  environment.push_back(nullptr);
+  char** get() { return pointers_.data(); }
 
-  Helper helper(0, environment.data());
-  ASSERT_EQ("ready", helper.line());
-  EXPECT_EQ(TKCMDSET_MUTEX_FAILED_ERR, parse(helper.line()).status);
+ private:
+  std::vector<std::string> variables_;
+  std::vector<char*> pointers_;
+};
+
+// Anyone who may write to the lock folder could hold or replace the locks:
+// such a folder is refused, also behind a symbolic link, and every command
+// says so.  Without a runtime folder the locks go where no other user can
+// get first, so a squatted name in /tmp locks nobody out.
+TEST_F(CmdsetPortLock, LockFolderMustBeTheUsers) {
+  cmdset_test::TempDir scratch;
+  const std::string base = scratch.path();
+  mkdir((base + "/private").c_str(), 0700);
+  mkdir((base + "/open").c_str(), 0777);
+  chmod((base + "/open").c_str(), 0777);
+  symlink((base + "/private").c_str(), (base + "/to-private").c_str());
+  symlink((base + "/open").c_str(), (base + "/to-open").c_str());
+  mkdir((base + "/home").c_str(), 0700);
+  const std::string squatted = "/tmp/linkwerk-" + std::to_string(getuid());
+  bool made_squat = mkdir(squatted.c_str(), 0777) == 0;
+  chmod(squatted.c_str(), 0777);
+
+  struct Case {
+    const char* runtime;  // nullptr: unset
+    unsigned status;
+  };
+  const std::string to_private = base + "/to-private";
+  const std::string to_open = base + "/to-open";
+  const std::string open = base + "/open";
+  const Case cases[] = {
+      {to_private.c_str(), 0},
+      {to_open.c_str(), TKCMDSET_MUTEX_FAILED_ERR},
+      {open.c_str(), TKCMDSET_MUTEX_FAILED_ERR},
+      {nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runtime != nullptr ? c.runtime : "unset");
+    Environment environment(c.runtime, base + "/home");
+    Helper helper(0, environment.get());
+    ASSERT_EQ("ready", helper.line());
+    EXPECT_EQ(c.status, parse(helper.line()).status);
+  }
+  struct stat info {};
+  std::string system_runtime = "/run/user/" + std::to_string(getuid());
+  if (stat(system_runtime.c_str(), &info) != 0) {
+    EXPECT_EQ(0, stat((base + "/home/.linkwerk-locks/TCP_sema_0").c_str(), &info));
+  }
+  if (made_squat) rmdir(squatted.c_str());
+}
+
+// A forked child shares its parent's open files; it must still wait for
+// the parent's turn on a port instead of sharing it.
+TEST_F(CmdsetPortLock, ForkedChildTakesItsOwnLock) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));  // the parent's lock file is open
+  controller().clear_log();
+  int go[2];
+  ASSERT_EQ(0, pipe(go));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    uint16_t child_word = 0;
+    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+  }
+  auto holder = hold_port();
+  ASSERT_EQ(1, write(go[1], "x", 1));
+  int child_status = -1;
+  waitpid(child, &child_status, 0);
+  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
+      << "the child shared the parent's turn";
+  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+  EXPECT_EQ(1u, controller().request_count());
+  close(go[0]);
+  close(go[1]);
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ class SimFixture : public ::testing::Test {
   // A further controller, e.g. a second USB device; devices enumerate in
   // the order of their names.
   std::unique_ptr<vantorsim::Simulator> start_simulator(const std::string& usb_name,
-                                                        const vantorsim::Gen2Options& options) {
+                                                        const vantorsim::Gen2Options& options,
+                                                        uint16_t tcp_port = 0) {
     vantorsim::SimulatorOptions sim_options;
+    sim_options.tcp_port = tcp_port;
     sim_options.usb = true;
     sim_options.usb_directory = hid_dir_.path();
     sim_options.usb_name = usb_name;
@@ -93,6 +95,13 @@ class SimFixture : public ::testing::Test {
     return tkcmdset_connect(port, kProduct, "127.0.0.1");
   }
   uint16_t open_usb(uint8_t port) { return tkcmdset_init_ex(port, kProduct, nullptr); }
+
+  // The controller goes away (its listener, device and connections with
+  // it) and comes back on the same TCP port and USB file.
+  void stop_simulator() { sim_.reset(); }
+  void restart_simulator(uint16_t tcp_port) {
+    sim_ = start_simulator("device0", vantorsim::Gen2Options(), tcp_port);
+  }
 
   vantorsim::Simulator& sim() { return *sim_; }
   vantorsim::Controller& controller() { return sim_->controller(); }

@@ -101,6 +101,21 @@ TEST_F(CmdsetTcpPort, HostNameFromTheHostsFileResolves) {
   EXPECT_EQ(0, tkcmdset_status(0, &word));
 }
 
+// A settings folder that holds only "TCP Port" and takes no new value still
+// connects, with the default time-out.  The folder is read-only, and a
+// folder sits where the time-out would go because root ignores modes.
+TEST_F(CmdsetTcpPort, UnstorableConnectTimeoutUsesTheDefault) {
+  set_setting_u32("TCP Port", sim().tcp_port());
+  std::string folder = config_home() + "/linkwerk/vantor58-command-set-toolkit";
+  ASSERT_EQ(0, mkdir(setting("TCP Connect Timeout").c_str(), 0500));
+  ASSERT_EQ(0, chmod(folder.c_str(), 0500));
+  uint16_t status = tkcmdset_connect(0, kProduct, "127.0.0.1");
+  chmod(folder.c_str(), 0700);
+  ASSERT_EQ(0, status);
+  uint16_t word = 1;
+  EXPECT_EQ(0, tkcmdset_status(0, &word));
+}
+
 // The peer of the first connection sees it closed once the port connects
 // again: the old socket is not left behind.
 TEST_F(CmdsetTcpPort, ReconnectClosesTheOldSocket) {

@@ -32,7 +32,7 @@ uint16_t Command::run(uint8_t port_number, size_t expected_results, int timeout_
   Deadline deadline(timeout_ms);
   const uint8_t sequence = port.next_sequence();
   const size_t length = seal_request(request_, opcode_, sequence, arguments_.position());
-  uint16_t status = link->flush(port);
+  uint16_t status = link->flush(port, deadline);
   if (status == KDX8_OK) status = link->send(port, request_, length, deadline);
 
   // Answers to earlier requests that gave up waiting may still come in
@@ -46,7 +46,11 @@ uint16_t Command::run(uint8_t port_number, size_t expected_results, int timeout_
     if (check == ResponseCheck::Malformed) return KDX8_BAD_RESPONSE_ERR;
     if (is_rejection(response))
       return response.status != KDX8_OK ? response.status : uint16_t{KDX8_BAD_RESPONSE_ERR};
-    if (response.sequence != sequence) continue;
+    if (response.sequence != sequence) {
+      // A peer that streams foreign frames must not hold the port's turn.
+      if (deadline.expired()) return KDX8_TIMEOUT_ERR;
+      continue;
+    }
     if (response.opcode != static_cast<uint8_t>(opcode_)) return KDX8_BAD_RESPONSE_ERR;
     if (response.status != KDX8_OK) return response.status;
     bool length_fits = exact ? response.result_length == expected_results

@@ -10,8 +10,9 @@
 namespace kadrelwire {
 
 struct Link {
-  // Drops input that arrived after an earlier exchange gave up on it.
-  uint16_t (*flush)(Port& port);
+  // Drops input that arrived after an earlier exchange gave up on it.  A
+  // peer that keeps sending cannot hold it past a bound or the deadline.
+  uint16_t (*flush)(Port& port, const Deadline& deadline);
   uint16_t (*send)(Port& port, const uint8_t* frame, size_t length, const Deadline& deadline);
   // Reads one whole response frame (frame.h's kResponseFrame bytes).
   uint16_t (*receive)(Port& port, uint8_t* frame, const Deadline& deadline);

@@ -9,7 +9,9 @@
 namespace kadrelwire {
 namespace {
 
-uint16_t flush(Port& port) { return platform::drop_pending(port.socket); }
+uint16_t flush(Port& port, const Deadline& deadline) {
+  return platform::drop_pending(port.socket, deadline);
+}
 
 uint16_t send(Port& port, const uint8_t* frame, size_t length, const Deadline& deadline) {
   return platform::send_all(port.socket, frame, length, deadline);

@@ -52,9 +52,9 @@ const hid_device_info* choose(const hid_device_info* list, unsigned port_number,
   return nullptr;
 }
 
-uint16_t flush(Port& port) {
+uint16_t flush(Port& port, const Deadline& deadline) {
   uint8_t report[kReportSize];
-  for (int i = 0; i < kMaxStaleReports; ++i) {
+  for (int i = 0; i < kMaxStaleReports && !deadline.expired(); ++i) {
     int got = hid_read_timeout(port.device, report, sizeof report, 0);
     if (got == 0) return KDX8_OK;
     if (got < 0) return KDX8_RECEIVE_ERR;

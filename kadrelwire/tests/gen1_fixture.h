@@ -37,14 +37,17 @@ inline const std::string& config_home() {
 
 class Gen1Simulator {
  public:
+  // tcp_port 0: a free one.
   explicit Gen1Simulator(const vantorsim::Gen1Options& model_options = vantorsim::Gen1Options(),
-                         const std::string& usb_name = "device0")
-      : Gen1Simulator(vantorsim::make_gen1_model(model_options), usb_name) {}
+                         const std::string& usb_name = "device0", uint16_t tcp_port = 0)
+      : Gen1Simulator(vantorsim::make_gen1_model(model_options), usb_name, tcp_port) {}
 
   // Any model, served on loopback TCP and as a USB device.
-  Gen1Simulator(std::unique_ptr<vantorsim::Model> model, const std::string& usb_name) {
+  Gen1Simulator(std::unique_ptr<vantorsim::Model> model, const std::string& usb_name,
+                uint16_t tcp_port = 0) {
     const std::string& config = config_home();
     vantorsim::SimulatorOptions options;
+    options.tcp_port = tcp_port;
     options.usb = true;
     options.usb_name = usb_name;
     simulator_ = std::make_unique<vantorsim::Simulator>(std::move(model), options);

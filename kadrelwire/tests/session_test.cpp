@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,13 +12,6 @@
 #include "common/crc.h"
 #include "gen1_fixture.h"
 #include "kdx8.h"
-
-namespace vantorsim {
-// Readable test names in the ctest listing.
-void PrintTo(Transport transport, std::ostream* out) {
-  *out << (transport == Transport::Tcp ? "TCP" : "USB");
-}
-}  // namespace vantorsim
 
 namespace {
 
@@ -281,8 +273,6 @@ TEST_P(KadrelwireSession, ClosedPortSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, KadrelwireSession,
                          ::testing::Values(Transport::Tcp, Transport::Usb),
-                         [](const ::testing::TestParamInfo<Transport>& param_info) {
-                           return param_info.param == Transport::Tcp ? "Tcp" : "Usb";
-                         });
+                         vantorsim::transport_test_name<::testing::TestParamInfo<Transport>>);
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "common/stored_block.h"
@@ -176,11 +178,20 @@ TEST_F(Gen2StateFile, ChangeTheFileCannotKeepIsRefused) {
   }
 }
 
-TEST_F(Gen2StateFile, DamagedFileGivesTheFactoryImage) {
+// A mistyped path must not cost the file it names: anything but an image
+// is refused and left as it is.
+TEST_F(Gen2StateFile, FileThatIsNoImageIsRefusedAndKept) {
   std::ofstream(options.state_file) << "not an image";
-  auto model = vantorsim::make_gen2_model(options);
-  std::vector<uint8_t> mfg = model->eeprom_read(0, 128);
-  EXPECT_TRUE(common::stored_block_valid(mfg.data(), 128, 2));
+  EXPECT_THROW(vantorsim::make_gen2_model(options), std::invalid_argument);
+  std::ifstream kept(options.state_file);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "not an image");
+  std::remove(options.state_file.c_str());
+
+  ASSERT_EQ(mkdir(options.state_file.c_str(), 0700), 0);
+  EXPECT_THROW(vantorsim::make_gen2_model(options), std::invalid_argument);
+  rmdir(options.state_file.c_str());
 }
 
 }  // namespace

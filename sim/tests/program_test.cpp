@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,31 @@ TEST(SimProgram, RefusesABadCommandLine) {
   Program program({"--generation", "3"});
   EXPECT_TRUE(program.until_ready(5000).empty());
   EXPECT_EQ(program.terminate(), 2);
+}
+
+// A state file that holds no image is refused at once, with a message, and
+// left as it is; a FIFO in its place does not hang the start.
+TEST(SimProgram, RefusesAStateFileThatIsNoImage) {
+  char folder[] = "/tmp/sim-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string text_file = std::string(folder) + "/notes.txt";
+  const std::string fifo = std::string(folder) + "/fifo";
+  std::FILE* notes = std::fopen(text_file.c_str(), "w");
+  std::fputs("my notes\n", notes);
+  std::fclose(notes);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {text_file, fifo}) {
+    SCOPED_TRACE(path);
+    Program program({"--port", "0", "--state-file", path});
+    EXPECT_TRUE(program.until_ready(5000).empty());
+    EXPECT_EQ(program.terminate(), 1);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(text_file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 9);
+  ::unlink(text_file.c_str());
+  ::unlink(fifo.c_str());
+  ::rmdir(folder);
 }
 
 }  // namespace

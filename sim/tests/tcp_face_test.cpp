@@ -91,6 +91,8 @@ TEST_F(SimTcpFace, ArmedFaultsShowOnTheWire) {
   unknown.push_back(simtest::xor_check(unknown.data(), unknown.size()));
   Bytes refusal = {1, '*', 0xFD, 0xF6};
   refusal.push_back(simtest::xor_check(refusal.data(), refusal.size()));
+  Bytes with_trailing = normal;
+  with_trailing.push_back(0);  // the first of the three, as far as the client reads
 
   struct Case {
     const char* name;
@@ -104,6 +106,8 @@ TEST_F(SimTcpFace, ArmedFaultsShowOnTheWire) {
       {"other opcode", {FaultKind::OtherOpcode, 0x33}, other},
       {"unknown opcode", {FaultKind::UnknownOpcode}, unknown},
       {"error response", {FaultKind::ErrorResponse, 0xFDF6}, refusal},
+      {"byte by byte", {FaultKind::ByteByByte, 20}, normal},
+      {"trailing bytes", {FaultKind::TrailingBytes, 3}, with_trailing},
       // USB-only kinds leave a TCP answer alone.
       {"report id", {FaultKind::WrongReportId, 7}, normal},
       {"read fails", {FaultKind::ReadFails, 0, "Timeout"}, normal},

@@ -2,11 +2,14 @@
 // open-file-description lock on a per-port file orders the processes.  One
 // descriptor per port is enough because only the thread holding the mutex
 // touches it.  The descriptors are opened on first use and kept, so a
-// transaction does no path work and no allocation.
+// transaction does no path work and no allocation.  A forked child would
+// share its parent's descriptions, and with them every lock the parent
+// holds, so the child drops them and opens its own.
 #include "platform/port_lock.h"
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/home_folder.h"
 
 namespace linkwerk::platform {
 namespace {
@@ -35,11 +39,14 @@ PortLock g_locks[kTransports][kPorts];
 std::mutex g_open_mutex;
 
 // The folder must be ours and closed to everyone else: anybody who can
-// write to it could hold our locks or swap the files under us.
+// write to it could hold our locks or swap the files under us.  A symlink is
+// judged by the folder it leads to, so a runtime folder reached through one
+// is as good as the folder itself.
 bool private_folder(const char* path) {
+  char resolved[PATH_MAX];
   struct stat info {};
-  return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-         (info.st_mode & 077) == 0;
+  return realpath(path, resolved) != nullptr && stat(resolved, &info) == 0 &&
+         S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
 }
 
 bool make_private_folder(const char* path) {
@@ -47,18 +54,23 @@ bool make_private_folder(const char* path) {
   return private_folder(path);
 }
 
-// $XDG_RUNTIME_DIR/linkwerk, or /tmp/linkwerk-<uid> when the session has no
-// runtime folder.  The runtime folder itself is checked too: a world-writable
-// one would make the private folder inside it pointless.
+// $XDG_RUNTIME_DIR/linkwerk; without it the system's per-user runtime folder,
+// else a folder in the user's home.  Never a shared folder such as /tmp:
+// another user could create our name there first and lock us out.  The
+// runtime folder itself is checked too: a world-writable one would make the
+// private folder inside it pointless.
 bool lock_folder(char (&path)[PATH_MAX]) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  int n;
-  if (runtime != nullptr && runtime[0] == '/') {
-    if (!private_folder(runtime)) return false;
-    n = std::snprintf(path, sizeof path, "%s/linkwerk", runtime);
-  } else {
-    n = std::snprintf(path, sizeof path, "/tmp/linkwerk-%ld", static_cast<long>(getuid()));
+  char system_runtime[64];
+  std::snprintf(system_runtime, sizeof system_runtime, "/run/user/%ld",
+                static_cast<long>(getuid()));
+  if (runtime == nullptr || runtime[0] != '/') {
+    struct stat info {};
+    runtime = stat(system_runtime, &info) == 0 ? system_runtime : nullptr;
   }
+  if (runtime == nullptr) return home_path("/.linkwerk-locks", path) && make_private_folder(path);
+  if (!private_folder(runtime)) return false;
+  int n = std::snprintf(path, sizeof path, "%s/linkwerk", runtime);
   return n > 0 && static_cast<size_t>(n) < sizeof path && make_private_folder(path);
 }
 
@@ -125,6 +137,7 @@ void release_port_lock(LockTransport transport, unsigned port) {
 }
 
 void close_port_locks() {
+  // Also the child's side of fork(): the parent keeps its descriptions.
   for (auto& transport : g_locks) {
     for (PortLock& lock : transport) {
       int fd = lock.fd.exchange(-1);
@@ -132,5 +145,10 @@ void close_port_locks() {
     }
   }
 }
+
+namespace {
+[[maybe_unused]] const bool g_child_opens_its_own =
+    pthread_atfork(nullptr, nullptr, close_port_locks) == 0;
+}  // namespace
 
 }  // namespace linkwerk::platform

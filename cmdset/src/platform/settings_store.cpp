@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,29 +11,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/home_folder.h"
+
 namespace linkwerk::platform {
 namespace {
 
 constexpr const char* kVendorFolder = "linkwerk";
 
-// XDG says to ignore a relative XDG_CONFIG_HOME; HOME comes next, and the
-// password database when even HOME is unset (a daemon, a stripped env).
+// XDG says to ignore a relative XDG_CONFIG_HOME; the home folder comes next.
 bool config_home(char (&path)[PATH_MAX]) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') {
     return std::snprintf(path, sizeof path, "%s", xdg) < static_cast<int>(sizeof path);
   }
-  const char* home = std::getenv("HOME");
-  char record[1024];
-  passwd entry{};
-  passwd* found = nullptr;
-  if (home == nullptr || home[0] != '/') {
-    if (getpwuid_r(getuid(), &entry, record, sizeof record, &found) != 0 || found == nullptr) {
-      return false;
-    }
-    home = found->pw_dir;
-  }
-  return std::snprintf(path, sizeof path, "%s/.config", home) < static_cast<int>(sizeof path);
+  return home_path("/.config", path);
 }
 
 // mkdir -p, each missing component 0700.  An existing folder is taken as it

@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,10 +36,14 @@ bool settings_path(const char* value, char* path, size_t size) {
 bool read_u32(const char* value, uint32_t* number) {
   char path[PATH_MAX];
   if (!settings_path(value, path, sizeof path)) return false;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // A FIFO or device in the value's place must not block the caller: only a
+  // regular file is read, and the open itself does not wait.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat info {};
   uint8_t bytes[sizeof(uint32_t) + 1];
-  ssize_t got = ::read(fd, bytes, sizeof bytes);
+  ssize_t got = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, bytes, sizeof bytes)
+                                                                  : -1;
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof(uint32_t))) return false;
   *number = 0;

@@ -18,6 +18,9 @@ namespace kadrelwire {
 namespace platform {
 namespace {
 
+// 64 reads of 512 bytes: far more than a controller ever leaves behind.
+constexpr int kMaxStaleReads = 64;
+
 // poll that survives signals without losing the budget.
 int wait_for(int socket, short events, const Deadline& deadline) {
   for (;;) {
@@ -83,15 +86,18 @@ uint16_t connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms, int
   return KDX8_OK;
 }
 
-uint16_t drop_pending(int socket) {
+uint16_t drop_pending(int socket, const Deadline& deadline) {
   uint8_t scrap[512];
-  for (;;) {
+  for (int reads = 0; reads < kMaxStaleReads && !deadline.expired(); ++reads) {
     ssize_t got = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
     if (got > 0) continue;
     if (got == 0) return KDX8_CONNECTION_CLOSED_ERR;
     if (errno == EINTR) continue;
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? KDX8_OK : KDX8_RECEIVE_ERR;
   }
+  // Whatever still streams in is read as answers with a foreign sequence
+  // number, which the exchange skips within its own deadline.
+  return KDX8_OK;
 }
 
 uint16_t send_all(int socket, const uint8_t* data, size_t length, const Deadline& deadline) {
@@ -117,6 +123,7 @@ uint16_t receive_exact(int socket, uint8_t* data, size_t length, const Deadline&
     ssize_t n = ::recv(socket, data + got, length - got, MSG_DONTWAIT);
     if (n > 0) {
       got += static_cast<size_t>(n);
+      if (got < length && deadline.expired()) return KDX8_TIMEOUT_ERR;
       continue;
     }
     if (n == 0) return KDX8_CONNECTION_CLOSED_ERR;
@@ -133,7 +140,7 @@ void close_stream(int socket, int wait_ms) {
   if (::shutdown(socket, SHUT_WR) == 0) {
     Deadline deadline(wait_ms);
     uint8_t scrap[512];
-    while (wait_for(socket, POLLIN, deadline) > 0) {
+    while (!deadline.expired() && wait_for(socket, POLLIN, deadline) > 0) {
       ssize_t n = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
     }

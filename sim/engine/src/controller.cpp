@@ -28,7 +28,7 @@ void Controller::clear_faults() {
 
 std::vector<LoggedRequest> Controller::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return log_;
+  return std::vector<LoggedRequest>(log_.begin(), log_.end());
 }
 
 size_t Controller::request_count() const {
@@ -62,6 +62,7 @@ void Controller::log(Transport transport, bool feature, const uint8_t* bytes, si
   entry.transport = transport;
   entry.feature_report = feature;
   entry.bytes.assign(bytes, bytes + length);
+  if (log_.size() == kMaxLoggedRequests) log_.pop_front();
   log_.push_back(std::move(entry));
 }
 
@@ -79,6 +80,7 @@ void Controller::exchange(Transport transport, const uint8_t* frame, size_t leng
   reply->action = ReplyAction::Nothing;
   reply->length = 0;
   reply->delay_ms = 0;
+  reply->byte_interval_ms = 0;
   reply->error_text.clear();
 
   Request request;
@@ -142,6 +144,7 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       break;
     case FaultKind::CloseConnection:
       reply->action = ReplyAction::Close;
+      reply->length = std::min(reply->length, static_cast<size_t>(std::max(fault.value, 0)));
       break;
     case FaultKind::WrongReportId:
       if (transport == Transport::Usb) reply->frame[0] = static_cast<uint8_t>(fault.value);
@@ -150,6 +153,21 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       if (transport == Transport::Usb) {
         reply->action = ReplyAction::ReadFails;
         reply->error_text = fault.text;
+      }
+      break;
+    case FaultKind::ByteByByte:
+      if (transport == Transport::Tcp) reply->byte_interval_ms = std::max(fault.value, 1);
+      break;
+    case FaultKind::ResetConnection:
+      reply->action = transport == Transport::Tcp ? ReplyAction::Reset : ReplyAction::Close;
+      reply->length = 0;
+      break;
+    case FaultKind::TrailingBytes:
+      if (transport == Transport::Tcp) {
+        size_t extra = std::min(static_cast<size_t>(std::max(fault.value, 0)),
+                                kMaxFrame - reply->length);
+        std::memset(reply->frame + reply->length, 0, extra);
+        reply->length += extra;
       }
       break;
     case FaultKind::WriteFails:  // TCP has no write to refuse

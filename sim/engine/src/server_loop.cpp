@@ -14,6 +14,12 @@ namespace vantorsim {
 namespace {
 
 constexpr size_t kReceiveChunk = 4096;
+// A client that sends without reading its answers is not read from while
+// this many wait for it, as a controller's full buffers would stall it.
+constexpr size_t kMaxQueuedAnswers = 256;
+// Out of descriptors: the pending client stays queued and the listener stays
+// readable, so accepting again at once would spin.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -42,7 +48,7 @@ void ServerLoop::stop() {
 }
 
 void ServerLoop::queue(Connection& connection, const uint8_t* data, size_t length, int delay_ms,
-                       bool close_after) {
+                       bool close_after, bool reset) {
   Outgoing out;
   out.due = Clock::now() + std::chrono::milliseconds(delay_ms);
   // A late answer must not let a later, prompt one overtake it.
@@ -51,6 +57,7 @@ void ServerLoop::queue(Connection& connection, const uint8_t* data, size_t lengt
   }
   out.bytes.assign(data, data + length);
   out.close_after = close_after;
+  out.reset = reset;
   connection.outbox.push_back(std::move(out));
 }
 
@@ -67,6 +74,10 @@ void ServerLoop::queue_now(Connection& connection, const uint8_t* data, size_t l
 int ServerLoop::poll_timeout_ms() const {
   auto now = Clock::now();
   int timeout = -1;
+  if (accept_resume_ > now) {
+    timeout = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(accept_resume_ - now).count() + 1);
+  }
   for (const Connection& connection : connections_) {
     if (connection.outbox.empty()) continue;
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -83,10 +94,11 @@ void ServerLoop::run() {
   for (;;) {
     fds.clear();
     fds.push_back({wake_.get(), POLLIN, 0});
-    fds.push_back({listener_.get(), POLLIN, 0});
     auto now = Clock::now();
+    fds.push_back({listener_.get(), static_cast<short>(now >= accept_resume_ ? POLLIN : 0), 0});
     for (const Connection& connection : connections_) {
-      short events = connection.closing ? 0 : POLLIN;
+      bool takes_input = !connection.closing && connection.outbox.size() < kMaxQueuedAnswers;
+      short events = takes_input ? POLLIN : 0;
       if (!connection.outbox.empty() && connection.outbox.front().due <= now) events |= POLLOUT;
       fds.push_back({connection.fd.get(), events, 0});
     }
@@ -114,7 +126,12 @@ void ServerLoop::run() {
 void ServerLoop::accept_clients() {
   for (;;) {
     int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        accept_resume_ = Clock::now() + kAcceptBackoff;
+      }
+      return;
+    }
     if (!packets_) {
       int one = 1;
       // Answers go out at once, as the controller's would.
@@ -146,7 +163,13 @@ bool ServerLoop::flush(Connection& connection) {
       if (n < 0) return would_block(errno);
       connection.sent = packets_ ? head.bytes.size() : connection.sent + static_cast<size_t>(n);
     }
-    if (head.close_after) return false;
+    if (head.close_after) {
+      if (head.reset) {
+        linger abort_now{1, 0};
+        ::setsockopt(connection.fd.get(), SOL_SOCKET, SO_LINGER, &abort_now, sizeof abort_now);
+      }
+      return false;
+    }
     connection.outbox.pop_front();
     connection.sent = 0;
   }

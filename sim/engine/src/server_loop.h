@@ -28,6 +28,7 @@ class ServerLoop {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
     bool close_after = false;
+    bool reset = false;  // with close_after: an abortive close (RST)
   };
 
   struct Connection {
@@ -54,7 +55,7 @@ class ServerLoop {
 
   // Queues bytes behind the client's earlier answers, due after delay_ms.
   static void queue(Connection& connection, const uint8_t* data, size_t length, int delay_ms,
-                    bool close_after = false);
+                    bool close_after = false, bool reset = false);
   // Queues bytes ahead of every answer not yet due (acknowledgements that a
   // waiting answer must not hold back).
   static void queue_now(Connection& connection, const uint8_t* data, size_t length);
@@ -70,6 +71,7 @@ class ServerLoop {
 
   UniqueFd listener_;
   bool packets_;
+  Clock::time_point accept_resume_{};
   UniqueFd wake_;
   std::list<Connection> connections_;
   std::thread thread_;

@@ -8,8 +8,11 @@
 
 namespace vantorsim {
 
-// Fills image with the file's bytes.  False, image untouched, when the file
-// is missing or is not exactly size bytes long (a damaged file).
+// Fills image with the file's bytes.  False, image untouched, when there is
+// no such file.  Anything else that is not a regular file of exactly size
+// bytes throws std::invalid_argument naming the path: a mistyped path must
+// not be overwritten with a factory image, and a FIFO must not hang the
+// start.
 bool load_state_file(const std::string& path, uint8_t* image, size_t size);
 
 // Replaces the file atomically (temporary file, fsync, rename), so a crash

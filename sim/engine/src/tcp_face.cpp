@@ -43,10 +43,19 @@ void TcpFace::answer(Connection& connection, const uint8_t* frame, size_t length
   controller_.exchange(Transport::Tcp, frame, length, &reply_);
   switch (reply_.action) {
     case ReplyAction::Send:
-      queue(connection, reply_.frame, reply_.length, reply_.delay_ms);
+      if (reply_.byte_interval_ms > 0) {
+        for (size_t i = 0; i < reply_.length; ++i) {
+          queue(connection, reply_.frame + i, 1,
+                reply_.delay_ms + static_cast<int>(i) * reply_.byte_interval_ms);
+        }
+      } else {
+        queue(connection, reply_.frame, reply_.length, reply_.delay_ms);
+      }
       break;
     case ReplyAction::Close:
-      queue(connection, nullptr, 0, reply_.delay_ms, true);
+    case ReplyAction::Reset:
+      if (reply_.length > 0) queue(connection, reply_.frame, reply_.length, reply_.delay_ms);
+      queue(connection, nullptr, 0, reply_.delay_ms, true, reply_.action == ReplyAction::Reset);
       connection.closing = true;
       break;
     default:

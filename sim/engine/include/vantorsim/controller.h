@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,9 @@ struct LoggedRequest {
 enum class ReplyAction {
   Send,        // send frame[0, length) after delay_ms
   Nothing,     // stay silent
-  Close,       // close the client's connection (after delay_ms)
+  Close,       // close the client's connection (after delay_ms), stream faces
+               // sending frame[0, length) first
+  Reset,       // reset the client's connection (after delay_ms)
   WriteFails,  // USB: refuse the output report with error_text
   ReadFails,   // USB: make the reader's next read fail with error_text
 };
@@ -38,6 +41,7 @@ struct Reply {
   uint8_t frame[kMaxFrame] = {};
   size_t length = 0;
   int delay_ms = 0;
+  int byte_interval_ms = 0;  // > 0: stream faces send one byte at a time
   std::string error_text;
 };
 
@@ -55,6 +59,8 @@ class Controller {
   void clear_fault(uint8_t opcode);
   void clear_faults();
 
+  // The log keeps the latest kMaxLoggedRequests, so a long run stays small.
+  static constexpr size_t kMaxLoggedRequests = 100000;
   std::vector<LoggedRequest> requests() const;
   size_t request_count() const;
   void clear_log();
@@ -87,7 +93,7 @@ class Controller {
   mutable std::mutex mutex_;
   std::unique_ptr<Model> model_;
   std::map<uint8_t, Fault> faults_;
-  std::vector<LoggedRequest> log_;
+  std::deque<LoggedRequest> log_;
 };
 
 }  // namespace vantorsim

@@ -93,10 +93,14 @@ enum class FaultKind {
   OtherOpcode,      // value = opcode put in the answer (check byte recomputed)
   UnknownOpcode,    // answer carries Model::unknown_opcode()
   ErrorResponse,    // value = 16-bit status of an error response
-  CloseConnection,  // TCP: the connection is closed instead of answering
+  CloseConnection,  // the connection is closed instead of answering; TCP: after
+                    // the first value bytes of the answer
   WrongReportId,    // USB: value = input report ID used instead
   WriteFails,       // USB: hid_write returns -1; text = hid_error's text
   ReadFails,        // USB: the next hid_read_timeout returns -1; text as above
+  ByteByByte,       // TCP: the answer one byte at a time, value ms apart
+  ResetConnection,  // TCP: the connection is reset (RST) instead of answering
+  TrailingBytes,    // TCP: value bytes of 0x00 follow the answer in the same send
 };
 
 struct Fault {

@@ -12,9 +12,27 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "vantorsim/model.h"
+
+namespace vantorsim {
+
+// Readable parameter values in test listings (GoogleTest finds it by ADL).
+inline void PrintTo(Transport transport, std::ostream* out) {
+  *out << (transport == Transport::Tcp ? "TCP" : "USB");
+}
+
+// Test names of a suite instantiated over the transports.
+template <class ParamInfo>
+std::string transport_test_name(const ParamInfo& param_info) {
+  return param_info.param == Transport::Tcp ? "Tcp" : "Usb";
+}
+
+}  // namespace vantorsim
 
 namespace vantorsim::testing {
 
