@@ -250,41 +250,9 @@ TEST_F(Discovery, EndlessChatterDoesNotKeepTheSearchGoing) {
   EXPECT_LE(result.elapsed_ms, 15000);
 }
 
-// The simulator program in the far namespace, as a controller on a network.
-pid_t start_simulator_program(const std::string& far_namespace, const char* address) {
-  int output[2];
-  if (pipe(output) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
-    execlp("ip", "ip", "netns", "exec", far_namespace.c_str(), VANTORSIM_PROGRAM,
-           "--generation", "2", "--port", "0", "--address", address, "--discovery",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(output[1]);
-  // Ready once it prints its ready line; give up after 10 s.
-  std::string seen;
-  pollfd watched{output[0], POLLIN, 0};
-  while (seen.find("ready") == std::string::npos && poll(&watched, 1, 10000) == 1) {
-    char buffer[256];
-    const ssize_t got = read(output[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    seen.append(buffer, static_cast<size_t>(got));
-  }
-  close(output[0]);
-  if (seen.find("ready") == std::string::npos) {
-    kill(child, SIGKILL);
-    apitest::wait_child(child);
-    return -1;
-  }
-  return child;
-}
-
 TEST_F(Discovery, FindsTheSimulatedController) {
-  responder_ = start_simulator_program(namespaces_.far(), "192.168.77.2");
+  responder_ =
+      apitest::start_discovery_simulator(namespaces_.far(), VANTORSIM_PROGRAM, "192.168.77.2");
   ASSERT_GT(responder_, 0) << "the simulator did not start in the far namespace";
   const SearchResult result = search(32);
   EXPECT_EQ(result.status, 0);

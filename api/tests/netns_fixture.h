@@ -5,7 +5,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +49,37 @@ inline int wait_child(pid_t child) {
   int status = 0;
   if (waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The simulator program (its path in `program`) as a second-generation
+// controller at address in the namespace, answering discovery; returns once
+// it has said that it is ready, or -1 when it did not within 10 s.
+inline pid_t start_discovery_simulator(const std::string& name, const char* program,
+                                       const std::string& address) {
+  int output[2];
+  if (pipe(output) != 0) return -1;
+  const pid_t child = fork_in_namespace(name, [&] {
+    dup2(output[1], STDOUT_FILENO);
+    close(output[0]);
+    close(output[1]);
+    execl(program, program, "--generation", "2", "--port", "0", "--address", address.c_str(),
+          "--discovery", static_cast<char*>(nullptr));
+    return 127;
+  });
+  close(output[1]);
+  std::string seen;
+  pollfd watched{output[0], POLLIN, 0};
+  while (seen.find("ready") == std::string::npos && poll(&watched, 1, 10000) == 1) {
+    char buffer[256];
+    const ssize_t got = read(output[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  close(output[0]);
+  if (seen.find("ready") != std::string::npos) return child;
+  kill(child, SIGKILL);
+  wait_child(child);
+  return -1;
 }
 
 class NetnsPair {

@@ -1,6 +1,11 @@
 #include "devicefinder.h"
 
+#include "jsonloader.h"
+#include "legacy_connections_file.h"
+#include "legacypaths.h"
 #include "vantorlib.h"
+
+#include <QMutexLocker>
 
 #include <cstring>
 
@@ -25,4 +30,44 @@ void DeviceFinder::findDevices()
     for (int i = 0; i < count && i < kMaxAddresses; ++i)
         devices << addressText(addresses[i]);
     emit finished(devices);
+}
+
+namespace {
+
+constexpr int kSavedConnectionsShown = 64;
+constexpr int kImportedConnectionsMax = 128;
+
+QStringList connectionTexts(const DeviceList &entries, int max)
+{
+    QStringList texts;
+    for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(max); ++i)
+        texts << connections::connectionText(entries[i]);
+    return texts;
+}
+
+} // namespace
+
+void DeviceFinder::loadDevices()
+{
+    QStringList texts;
+    bool imported = false;
+    {
+        QMutexLocker locker(&JsonLoader::connectionsFileLock());
+        const QString path = JsonLoader::locateConnectionsFile();
+        DeviceList entries;
+        if (!path.isEmpty()) {
+            connections::readConnectionsFile(path, &entries);
+            texts = connectionTexts(entries, kSavedConnectionsShown);
+        } else {
+            entries = connections::importLegacyConnections(legacyConnectionFiles(), kImportedConnectionsMax);
+            texts = connectionTexts(entries, kImportedConnectionsMax);
+            // Written even when empty, so that the next start does not import
+            // again.  A failure shows itself at the first save.
+            QString ignored;
+            connections::writeConnectionsFile(JsonLoader::newConnectionsFilePath(), entries, &ignored);
+            imported = true;
+        }
+    }
+    emit devicesLoaded(texts, imported);
+    emit finished(QStringList());
 }

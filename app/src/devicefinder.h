@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// Worker that runs in a thread of its own, so that the network search never
-// blocks the window; results travel back as queued signals.
+// Worker that runs in a thread of its own, so that neither the network
+// search nor the file reading blocks the window; results travel back as
+// queued signals.
 class DeviceFinder : public QObject
 {
     Q_OBJECT
@@ -21,9 +22,14 @@ public:
 signals:
     void error(QString err);
     void finished(QStringList devices);
+    void devicesLoaded(QStringList saved, bool imported);
 
 public slots:
     void findDevices();
+    // The saved connections, or on a first start the older software's,
+    // which then become the connections file.  Ends with finished, so that
+    // its thread ends too.
+    void loadDevices();
 };
 
 #endif // DEVICEFINDER_H

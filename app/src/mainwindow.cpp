@@ -3,10 +3,13 @@
 
 #include "aboutdialog.h"
 #include "devicefinder.h"
+#include "jsonloader.h"
 #include "messagepump.h"
 #include "vantorlib.h"
 
+#include <QMessageBox>
 #include <QMetaEnum>
+#include <QStatusBar>
 #include <QThread>
 
 const char *const MainWindow::kClientName = "Orv Vantor 58 Controller";
@@ -15,6 +18,7 @@ namespace {
 
 constexpr int kRecalcDelayMs = 100;
 constexpr int kKeepaliveIntervalMs = 10000;
+constexpr int kSaveMessageMs = 10000;
 
 const QList<int> kWidthScales = {50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000};
 const QList<int> kCurrentScales = {1, 2, 5, 10, 25, 50};
@@ -37,9 +41,10 @@ MainWindow::MainWindow(QWidget *parent)
     sourceGroup.addButton(ui->useUSBBox);
     showLed(":/icons/led_disconn.png");
 
+    jsonLoader = new JsonLoader(this);
     keepaliveTimer = new QTimer;
 
-    connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
+    connectMenuActions();
 
     fillModeLists();
     giveScaleLists();
@@ -48,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPriorityActions();
     for (int output = 1; output <= 2; ++output)
         connectOutputControls(output);
+    connectProfileLoader();
     connect(keepaliveTimer, &QTimer::timeout, this, &MainWindow::keepAlive);
     keepaliveTimer->setInterval(kKeepaliveIntervalMs);
 
@@ -55,7 +61,11 @@ MainWindow::MainWindow(QWidget *parent)
     // painting and a quit during that wait must still end the program.
     MessagePump::install();
 
+    reconnectTimer.setSingleShot(true);
+    connect(&reconnectTimer, &QTimer::timeout, this, &MainWindow::reconnectAfterNetworkChange);
+
     startNetworkSearch();
+    startSavedConnectionsLoad();
 }
 
 MainWindow::~MainWindow()
@@ -115,6 +125,30 @@ void MainWindow::giveScaleLists()
     ui->op2_curr_scale->setScales(kCurrentScales);
     ui->op1_pd_scale->setScales(kDelayScales);
     ui->op2_pd_scale->setScales(kDelayScales);
+}
+
+void MainWindow::connectMenuActions()
+{
+    connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui->deviceSettingsAct, &QAction::triggered, this, &MainWindow::showDeviceSettings);
+    connect(ui->netSetsAct, &QAction::triggered, this, &MainWindow::showNetworkSettings);
+    connect(ui->deviceInfoAct, &QAction::triggered, this, &MainWindow::showDeviceInfo);
+    connect(ui->showErrorsAct, &QAction::triggered, this, &MainWindow::showErrors);
+    connect(ui->saveAct, &QAction::triggered, this, &MainWindow::saveFile);
+    connect(ui->openAct, &QAction::triggered, this, &MainWindow::loadFile);
+    connect(ui->savedConnsAct, &QAction::triggered, this, &MainWindow::showSavedConnections);
+    connect(ui->saveDeviceAct, &QAction::triggered, this, &MainWindow::saveDevice);
+}
+
+void MainWindow::connectProfileLoader()
+{
+    qRegisterMetaType<DeviceConfig>();
+    connect(jsonLoader, &JsonLoader::error, this, [this](const QString &err) {
+        QMessageBox::warning(this, tr("Error"), err, QMessageBox::Ok);
+    });
+    connect(jsonLoader, &JsonLoader::parseComplete, this, &MainWindow::applyProfile);
+    connect(jsonLoader, &JsonLoader::saveComplete, this,
+            [this] { statusBar()->showMessage(tr("Settings file saved succesfully"), kSaveMessageMs); });
 }
 
 void MainWindow::connectConnectionControls()
@@ -196,6 +230,22 @@ void MainWindow::startNetworkSearch()
     // the program exits.
     connect(finder, &DeviceFinder::error, thread, &QThread::quit);
     connect(finder, &DeviceFinder::error, finder, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+// Thread B: the saved connections, with the legacy import on a first start.
+void MainWindow::startSavedConnectionsLoad()
+{
+    qRegisterMetaType<Device_t>();
+    auto *thread = new QThread;
+    auto *finder = new DeviceFinder;
+    finder->moveToThread(thread);
+    connect(thread, &QThread::started, finder, &DeviceFinder::loadDevices);
+    connect(finder, &DeviceFinder::error, this, &MainWindow::reportDiscoveryError);
+    connect(finder, &DeviceFinder::finished, thread, &QThread::quit);
+    connect(finder, &DeviceFinder::finished, finder, &QObject::deleteLater);
+    connect(finder, &DeviceFinder::devicesLoaded, this, &MainWindow::addSavedDevices);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

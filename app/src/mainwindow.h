@@ -1,7 +1,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "connections_file.h"
 #include "deviceconfig.h"
+#include "deviceerror.h"
 #include "errorrecord.h"
 
 #include <QButtonGroup>
@@ -14,6 +16,7 @@
 
 #include <array>
 
+class JsonLoader;
 class MyDoubleSlider;
 class PulseScaleSpinner;
 class QComboBox;
@@ -62,6 +65,14 @@ public slots:
     void setUnsaved();
     void doConnection(bool connection);
     void showAbout();
+    void showDeviceSettings();
+    void showDeviceInfo();
+    void showErrors();
+    void saveFile();
+    void loadFile();
+    void showNetworkSettings();
+    void showSavedConnections();
+    void saveDevice();
 
 private:
     // The fifteen-odd controls of one output, so that both outputs share one
@@ -95,7 +106,10 @@ private:
     void connectConnectionControls();
     void connectOutputControls(int output);
     void connectPriorityActions();
+    void connectMenuActions();
+    void connectProfileLoader();
     void startNetworkSearch();
+    void startSavedConnectionsLoad();
 
     // Connection handling
     void chooseSource(bool useAddress);
@@ -110,9 +124,22 @@ private:
     void showLed(const char *image);
     void addDiscoveredDevices(const QStringList &devices);
     void reportDiscoveryError(const QString &err);
+    void reconnectAfterNetworkChange();
+
+    // Saved connections
+    void addSavedDevices(const QStringList &saved, bool imported);
+    void startConnectionSave(const Device_t &device);
+    void refillAddressList(const DeviceList &entries);
+    void connectToChosen();
+
+    // Dialogs
+    void applyDeviceSettings(quint8 spare);
+    QList<DeviceError> readDeviceErrors();
+    void eraseErrorRecords();
 
     // Channel editor
     void currentBoxChanged(int output, double value);
+    void holdCurrentBelow(int output, float limit);
     void widthBoxChanged(int output, int value);
     void delayBoxChanged(int output, int value);
     void pullBackCurrentSlider(int output);
@@ -163,6 +190,8 @@ private:
     QMutex listLock;
     QList<ErrorRecord *> errorRecords;
     QTimer *keepaliveTimer = nullptr;
+    JsonLoader *jsonLoader = nullptr;
+    QTimer reconnectTimer;
 
     std::array<OutputControls, 2> outputs{};
 };

@@ -19,14 +19,11 @@ constexpr int kNetworkPort = 25;
 constexpr int kConnectedMessageMs = 5000;
 constexpr int kDisconnectedMessageMs = 3000;
 
-// The address is what follows the last colon and its blank, so that saved
-// entries ("name: address") and bare addresses both work, whatever colons
-// the name holds.
+// Saved entries ("name: address") and bare addresses both work, whatever
+// colons the name holds.
 QByteArray addressOf(const QString &entry)
 {
-    const int colon = entry.lastIndexOf(QLatin1Char(':'));
-    const QString address = colon < 0 ? entry : entry.mid(colon + 2);
-    return address.toLatin1().left(23);
+    return connections::addressOfConnectionText(entry).toLatin1().left(23);
 }
 
 // The firmware text is the firmware's part number, a point and a revision of
@@ -109,6 +106,9 @@ void MainWindow::doConnection(bool connection)
     char hardware[API_VERSION_TEXT_SIZE + 1] = {};
     char serial[API_VERSION_TEXT_SIZE + 1] = {};
     api_get_vantor_version(apiPort(), firmware, hardware, serial);
+    // A revision left from an earlier controller must not decide anything
+    // about this one.
+    firmwareRevision = 0;
     scanFirmwareRevision(firmware, &firmwareRevision);
 
     for (int output = 1; output <= 2; ++output)
@@ -183,6 +183,9 @@ void MainWindow::readOutput(int output)
                               .arg(QString::fromLatin1(light)));
     c.group->setEnabled(true);
     maxCurrent[i] = maxCur;
+    // The box rounds what it is given: a stored current at the limit would
+    // otherwise show, and be programmed, a little above it.
+    holdCurrentBelow(output, maxCur);
     c.maxFreq->setText(tr("%1 Hz").arg(maxFreq));
     widthRecalcTimer[i].start();
     // With the width limited instead, the new light head's width limit is

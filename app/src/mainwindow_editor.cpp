@@ -7,7 +7,10 @@
 #include "messagepump.h"
 #include "vantorlib.h"
 
+#include <QDoubleSpinBox>
 #include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -25,6 +28,15 @@ int thousandths(double amperes)
     return qRound(amperes * 1000.0);
 }
 
+// The largest value the box can show that is not above limit.  Rounding to
+// the nearest would show 6.325 for a limit of 6.32456 A, which Program would
+// then send and the width limit would be computed from.
+double highestShownBelow(const QDoubleSpinBox *box, double limit)
+{
+    const double scale = std::pow(10.0, box->decimals());
+    return std::floor(limit * scale) / scale;
+}
+
 } // namespace
 
 void MainWindow::currentBoxChanged(int output, double value)
@@ -34,12 +46,19 @@ void MainWindow::currentBoxChanged(int output, double value)
     const OutputControls &c = controls(output);
     const double limit = maxCurrent[output - 1];
     if (value > limit) {
-        c.currBox->setValue(limit);
-        value = limit;
+        value = highestShownBelow(c.currBox, limit);
+        c.currBox->setValue(value);
     }
     c.currScale->ensureCovers(qCeil(value));
     c.currSlider->setValue(thousandths(value));
     showLed(":/icons/led_unsaved.png");
+}
+
+void MainWindow::holdCurrentBelow(int output, float limit)
+{
+    QDoubleSpinBox *box = controls(output).currBox;
+    if (box->value() > static_cast<double>(limit))
+        box->setValue(highestShownBelow(box, static_cast<double>(limit)));
 }
 
 void MainWindow::widthBoxChanged(int output, int value)
@@ -120,8 +139,7 @@ void MainWindow::recalcFromWidth(int output)
             reportError(status, QStringLiteral("Calc max current"));
         } else if (limit > kSmallestCurrentLimit) {
             maxCurrent[output - 1] = limit;
-            if (c.currBox->value() > static_cast<double>(limit))
-                c.currBox->setValue(static_cast<double>(limit));
+            holdCurrentBelow(output, limit);
         }
     }
     showMaxFrequency(output, width, current);

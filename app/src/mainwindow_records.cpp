@@ -36,9 +36,12 @@ void MainWindow::applyChannelConfig(int output, const ChannelConfig &cfg)
     c.pwBox->setValue(static_cast<int>(qMin<uint32_t>(cfg.pulseWidth, 100000)));
     c.offTime->setValue(static_cast<int>(qMin<uint32_t>(cfg.offTime, 100000)));
     c.repeat->setValue(static_cast<int>(qMin<uint32_t>(cfg.repeat, 1000)));
-    c.mode->setCurrentIndex(cfg.mode > 1 ? cfg.mode - 1 : 0);
+    // A mode number no list entry stands for (a profile from elsewhere)
+    // shows as Pulsed rather than as no mode at all.
+    const int modeIndex = cfg.mode > 1 ? cfg.mode - 1 : 0;
+    c.mode->setCurrentIndex(modeIndex < c.mode->count() ? modeIndex : 0);
     setEdge(output, cfg.trigger != 0);
-    c.source->setCurrentIndex(cfg.input);
+    c.source->setCurrentIndex(cfg.input < c.source->count() ? cfg.input : 0);
 }
 
 ChannelConfig MainWindow::buildChannelConfig(int output) const

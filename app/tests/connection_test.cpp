@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(window.receivedErrors().size(), 1);
         QCOMPARE(window.receivedErrors().first()->source, QStringLiteral("API init"));
         QVERIFY(window.receivedErrors().first()->code != 0);
-        QVERIFY(!window.receivedErrors().first()->name.isEmpty());
+        // Named from the first-generation catalogue that the fallback's code
+        // comes from, not "Unknown Error".
+        QCOMPARE(window.receivedErrors().first()->name, QStringLiteral("KDX8_DEVICE_NOT_FOUND_ERR"));
         QVERIFY(ledShows(window, ":/icons/led_red.png"));
         QCOMPARE(statusText(window), QStringLiteral("Error %1").arg(window.receivedErrors().first()->name));
         QCOMPARE(child<QAbstractButton>(window, "connectButton")->text(), QStringLiteral("Connect"));

@@ -4,6 +4,7 @@
 // window the way a user does.
 #pragma once
 
+#include "jsonloader.h"
 #include "mainwindow.h"
 
 #include "vantorsim/gen1_model.h"
@@ -18,8 +19,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPixmap>
+#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,8 +66,11 @@ inline const QString &configHome()
     static QTemporaryDir config;
     static QTemporaryDir runtime;
     static QTemporaryDir usb;
+    static QTemporaryDir data;
     static const bool named = [] {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        // The window keeps its saved connections here, never in the user's.
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("VANTORSIM_HID_DIR", usb.path().toUtf8());
         // Discovery stays on an interface that does not exist: nothing is
@@ -75,10 +83,41 @@ inline const QString &configHome()
     return path;
 }
 
+
+// No connections file and no legacy files: the state of a first start.
+inline void forgetSavedConnections()
+{
+    QMutexLocker locker(&JsonLoader::connectionsFileLock());
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+    QDir(configHome() + QStringLiteral("/Orvanel")).removeRecursively();
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// An empty list of saved connections, so that no window of the test imports
+// at its start and puts that in the status bar.
+inline void startWithNoSavedConnections()
+{
+    writeFile(JsonLoader::newConnectionsFilePath(), "[]");
+}
+
 inline void prepareTestProcess()
 {
     configHome();
     registerDeskResources();
+    startWithNoSavedConnections();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Both libraries take the controller's TCP port from this setting.
@@ -202,29 +241,40 @@ inline void settle()
 }
 
 // Runs trigger, which opens modal dialogs, and closes each one once it is
-// up; inspect sees it first.  Returns how many were closed.  Polling waits
-// for the dialog to exist instead of guessing when it appears.
+// up; inspect sees it first and may close it itself (accept it, press one of
+// its buttons), which then stands.  An inspect that opens a nested dialog
+// (a button of the one it sees) gets that one too.  Returns how many were
+// closed.  Polling waits for the dialog to exist instead of guessing when it
+// appears.
 inline int dismissModalDialogs(const std::function<void()> &trigger,
                                const std::function<void(QWidget *)> &inspect = {})
 {
     int closed = 0;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QSet<QWidget *> inspecting;
+    std::function<void()> poll;
+    QObject pollingScope; // pending polls end with it
+    poll = [&] {
+        // A new timer for each poll: Qt does not run a timer again while its
+        // handler is still running, and an inspect waits inside any nested
+        // dialog it opens.
+        QTimer::singleShot(20, &pollingScope, poll);
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
+        if (modal == nullptr || !modal->isVisible() || inspecting.contains(modal))
             return;
+        inspecting.insert(modal);
         if (inspect)
             inspect(modal);
+        inspecting.remove(modal);
         ++closed;
+        if (!modal->isVisible())
+            return;
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
         else
             modal->close();
-    });
-    poll.start();
+    };
+    QTimer::singleShot(20, &pollingScope, poll);
     trigger();
-    poll.stop();
     return closed;
 }
 

@@ -124,6 +124,38 @@ private slots:
         QCOMPARE(child<QSpinBox>(window, "op1_pw_box")->value(), 2000);
     }
 
+    // A stored current at its limit (20 A for 500 us gives 6.32456 A at
+    // 5000 us) shows rounded down, so neither priority clips the stored width
+    // and Program never sends more than the limit.
+    void storedValuesAtTheLimitReadBackUnchanged_data()
+    {
+        QTest::addColumn<bool>("widthFavoured");
+        QTest::newRow("current favoured") << false;
+        QTest::newRow("width favoured") << true;
+    }
+
+    void storedValuesAtTheLimitReadBackUnchanged()
+    {
+        QFETCH(bool, widthFavoured);
+        SimulatedController controller(Generation::Second);
+        vantorsim::Gen2PulseConfig pulse = shortPulse(6.3245553f);
+        pulse.width = 5000;
+        controller.gen2().set_active_pulse_config(1, pulse);
+        MainWindow window;
+        if (widthFavoured)
+            action(window, "proTimingAct")->trigger();
+        connectOver(window, Link::Tcp);
+        settle();
+        QCOMPARE(child<QSpinBox>(window, "op1_pw_box")->value(), 5000);
+        QCOMPARE(child<QDoubleSpinBox>(window, "op1_curr_box")->value(), 6.324);
+        QVERIFY(ledShows(window, ":/icons/led_on.png"));
+        QVERIFY2(window.receivedErrors().isEmpty(), qPrintable(errorSummary(window)));
+
+        child<QAbstractButton>(window, "programButton")->click();
+        QVERIFY(controller.gen2().active_pulse_config(1).current <= window.currentLimit(1));
+        QCOMPARE(controller.gen2().active_pulse_config(1).width, 5000u);
+    }
+
     void programWritesOnceOnTheSecondGeneration()
     {
         SimulatedController controller(Generation::Second);

@@ -1,4 +1,5 @@
 #include "deviceconfig.h"
+#include "file_size_limit.h"
 #include "profile_file.h"
 
 #include <QDir>
@@ -6,11 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
-
 #include <cfloat>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -81,30 +79,6 @@ void putLegacyRecord(QByteArray &bytes, int offset, const ChannelConfig &r)
     putLittleEndian(bytes, offset + 10, currentBits, 4);
     putLittleEndian(bytes, offset + 14, r.pulseWidth, 4);
 }
-
-// Limits every file this process writes to a few bytes, so that a write
-// fails even for root, whom permissions do not stop.
-class TinyFileSizeLimit
-{
-public:
-    TinyFileSizeLimit()
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = saved_;
-        tiny.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~TinyFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 } // namespace
 

@@ -2,9 +2,13 @@
 // CRC-8 and its length comes from the command table.  Whatever a previous,
 // failed exchange left in the socket is thrown away before sending, so a
 // late answer is never taken for the next command's.
+//
+// The socket is only ever used with MSG_DONTWAIT and waited on with poll, so
+// its own send and receive time-outs are never set.  Every read is tried
+// before waiting: a controller on the same machine has often answered by
+// then, and the exchange is one read to discard, one send and one read.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
 
@@ -22,61 +26,84 @@ namespace linkwerk {
 namespace {
 
 constexpr size_t kDiscardChunk = 512;
-constexpr size_t kErrorPayload = 2;
+constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
-uint16_t discard_pending_input(int socket) {
-  uint8_t scratch[kDiscardChunk];
+// 0 once the socket is ready for `events`, else the time-out or the failure.
+uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
   for (;;) {
-    pollfd waiting{socket, POLLIN, 0};
-    int ready = poll(&waiting, 1, 0);
-    if (ready == 0) return 0;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return TKTCP_SOCKET_ERR;
-    }
-    ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n > 0) continue;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return TKTCP_SOCKET_ERR;  // 0: the controller closed the connection
+    int64_t left = deadline_ms - platform::monotonic_ms();
+    if (left <= 0) return TKTCP_READ_TIMEOUT_ERR;
+    pollfd waiting{socket, events, 0};
+    int ready = poll(&waiting, 1, static_cast<int>(left));
+    if (ready > 0) return 0;
+    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
   }
 }
 
-uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeout_ms) {
-  timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-  if (setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
-    return TKTCP_SOCKET_ERR;
+// Reads until the socket has nothing more; a read that finds it empty is the
+// only cost when nothing is stale.
+uint16_t discard_pending_input(int socket) {
+  uint8_t scratch[kDiscardChunk];
+  for (;;) {
+    ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n == 0) return TKTCP_SOCKET_ERR;  // the controller closed the connection
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno != EINTR) return TKTCP_SOCKET_ERR;
   }
+}
+
+// Only a full send buffer waits, and no longer than the time-out.
+uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeout_ms) {
+  const int64_t deadline = platform::monotonic_ms() + timeout_ms;
   while (length > 0) {
-    ssize_t n = send(socket, frame, length, MSG_NOSIGNAL);
+    ssize_t n = send(socket, frame, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      frame += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return TKTCP_READ_TIMEOUT_ERR;
-    if (n <= 0) return TKTCP_SOCKET_ERR;
-    frame += n;
-    length -= static_cast<size_t>(n);
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return TKTCP_SOCKET_ERR;
+    if (uint16_t status = wait_until(socket, POLLOUT, deadline)) return status;
   }
   return 0;
 }
 
-// Reads exactly `length` bytes within timeout_ms, waiting with poll between
-// reads.  A controller that hangs up mid-frame can send nothing more, so that
-// counts as the time-out at once instead of after it.
-uint16_t receive_exactly(int socket, uint8_t* into, size_t length, int timeout_ms) {
+// The length of the frame whose first two bytes are at `frame`; 0 when its
+// opcode is in no table.
+size_t frame_length(const uint8_t* frame) {
+  if (frame[1] == kErrorResponseMarker) return kErrorFrameLength;
+  const CommandLengths* lengths = find_command_lengths(frame[1]);
+  return lengths == nullptr ? 0 : kPayloadOffset + lengths->response + 1;
+}
+
+// Reads one whole frame within timeout_ms.  The first read asks for the
+// length of the answer the request expects, so a normal answer takes one
+// call; bytes 0 and 1 then say how long the frame really is.  Bytes read
+// past a shorter frame belong to no answer and are dropped, as the next
+// transaction would drop them.  A controller that hangs up mid-frame can
+// send nothing more, so that counts as the time-out at once.
+uint16_t receive_frame(int socket, size_t expected, uint8_t* response, int timeout_ms) {
   const int64_t deadline = platform::monotonic_ms() + timeout_ms;
-  while (length > 0) {
-    int64_t left = deadline - platform::monotonic_ms();
-    if (left <= 0) return TKTCP_READ_TIMEOUT_ERR;
-    pollfd waiting{socket, POLLIN, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
-    if (ready <= 0) continue;
-    ssize_t n = recv(socket, into, length, MSG_DONTWAIT);
+  size_t wanted = expected;
+  size_t received = 0;
+  bool length_known = false;
+  while (received < wanted) {
+    ssize_t n = recv(socket, response + received, wanted - received, MSG_DONTWAIT);
     if (n == 0) return TKTCP_READ_TIMEOUT_ERR;
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return TKTCP_SOCKET_ERR;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return TKTCP_SOCKET_ERR;
+      if (uint16_t status = wait_until(socket, POLLIN, deadline)) return status;
+      continue;
     }
-    into += n;
-    length -= static_cast<size_t>(n);
+    received += static_cast<size_t>(n);
+    if (!length_known && received >= kPayloadOffset) {
+      wanted = frame_length(response);
+      if (wanted == 0) return TKCMDSET_INVALID_COMMAND_ERR;
+      length_known = true;
+    }
   }
   return 0;
 }
@@ -85,26 +112,11 @@ bool check_byte_valid(const uint8_t* frame, size_t covered) {
   return common::crc8(frame, covered) == frame[covered];
 }
 
-uint16_t receive_response(int socket, uint8_t request_opcode, uint8_t* response,
-                          int timeout_ms) {
-  if (uint16_t status = receive_exactly(socket, response, kPayloadOffset, timeout_ms)) {
-    return status;
-  }
-  if (response[1] == kErrorResponseMarker) {
-    if (uint16_t status =
-            receive_exactly(socket, response + kPayloadOffset, kErrorPayload + 1, timeout_ms)) {
-      return status;
-    }
-    if (!check_byte_valid(response, kPayloadOffset + kErrorPayload)) return TKCMDSET_CRC_ERR;
-    return common::load_be16(response + kPayloadOffset);
-  }
-  const CommandLengths* lengths = find_command_lengths(response[1]);
-  if (lengths == nullptr) return TKCMDSET_INVALID_COMMAND_ERR;
-  if (uint16_t status = receive_exactly(socket, response + kPayloadOffset,
-                                        size_t{lengths->response} + 1, timeout_ms)) {
-    return status;
-  }
-  if (!check_byte_valid(response, kPayloadOffset + lengths->response)) return TKCMDSET_CRC_ERR;
+// The check byte is verified before anything in the frame is believed.
+uint16_t validate_response(uint8_t request_opcode, const uint8_t* response) {
+  const size_t covered = frame_length(response) - 1;
+  if (!check_byte_valid(response, covered)) return TKCMDSET_CRC_ERR;
+  if (response[1] == kErrorResponseMarker) return error_frame_status(response);
   if (response[1] != request_opcode) return TKCMDSET_INVALID_RESPONSE_ERR;
   return 0;
 }
@@ -117,8 +129,9 @@ uint16_t exchange(int socket, uint8_t* request, uint8_t* response, int timeout_m
   const size_t covered = kPayloadOffset + lengths->request;
   request[covered] = common::crc8(request, covered);
   if (uint16_t status = send_request(socket, request, covered + 1, timeout_ms)) return status;
-  platform::yield_processor();
-  return receive_response(socket, request[1], response, timeout_ms);
+  const size_t expected = kPayloadOffset + size_t{lengths->response} + 1;
+  if (uint16_t status = receive_frame(socket, expected, response, timeout_ms)) return status;
+  return validate_response(request[1], response);
 }
 
 uint16_t locked_exchange(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms) {

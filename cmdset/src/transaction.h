@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "common/bytes.h"
+#include "tkcmdset.h"
+
 namespace linkwerk {
 
 uint16_t tcp_transaction(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms);
@@ -13,6 +16,14 @@ uint16_t usb_transaction(unsigned port, uint8_t* request, uint8_t* response, int
 
 // The controller's marker for an error response in place of the opcode.
 constexpr uint8_t kErrorResponseMarker = '*';
+
+// The controller's status in an error response (bytes 2 and 3).  An error
+// response never means success: one that says 0 is a malformed answer, and
+// taking it for success would decode results from the error frame.
+inline uint16_t error_frame_status(const uint8_t* frame) {
+  uint16_t status = common::load_be16(frame + 2);
+  return status != 0 ? status : uint16_t{TKCMDSET_INVALID_RESPONSE_ERR};
+}
 
 constexpr int kPortLockTimeoutMs = 2000;
 

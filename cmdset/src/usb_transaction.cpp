@@ -8,7 +8,6 @@
 #include <cwchar>
 
 #include "command.h"
-#include "platform/clock.h"
 #include "platform/port_lock.h"
 #include "port_table.h"
 #include "tkcmdset.h"
@@ -36,12 +35,14 @@ uint16_t exchange(hid_device* device, const uint8_t* request, uint8_t* response,
   if (hid_write(device, request, kHidReportLength) < 0) {
     return reported_timeout(device) ? TKUSB_WRITE_TIMEOUT_ERR : TKUSB_WRITE_FAILED_ERR;
   }
-  platform::yield_processor();
   const uint8_t expected_report = response[0];
   int got = hid_read_timeout(device, response, kHidReportLength, timeout_ms);
   if (got == 0) return TKUSB_READ_TIMEOUT_ERR;
   if (got < 0) return reported_timeout(device) ? TKUSB_READ_TIMEOUT_ERR : TKUSB_READ_FAILED_ERR;
-  if (response[1] == kErrorResponseMarker) return common::load_be16(response + kPayloadOffset);
+  // Every answer is a whole report; the bytes of a short one past its end
+  // are the previous answer's, and must not be decoded as this one's.
+  if (got < kHidReportLength) return TKUSB_READ_INCOMPLETE_ERR;
+  if (response[1] == kErrorResponseMarker) return error_frame_status(response);
   if (response[0] != expected_report) return TKCMDSET_UNEXPECTED_RESPONSE_ERR;
   if (response[1] != request[1]) return TKCMDSET_INVALID_RESPONSE_ERR;
   return 0;

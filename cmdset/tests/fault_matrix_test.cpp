@@ -118,10 +118,6 @@ class CmdsetFaultMatrix : public CmdsetFaultBase,
 
 TEST_P(CmdsetFaultMatrix, DocumentedStatusInTimeThenTheNextCommandWorks) {
   const FaultCase& c = GetParam();
-  if (c.transport == Transport::Usb && c.fault.kind == FaultKind::Truncate) {
-    GTEST_SKIP() << "a short input report is taken for a whole one and its missing bytes are "
-                    "decoded as results; the USB transaction must check the length it read";
-  }
   ASSERT_EQ(0, open(c.transport));
   gen2().set_status_word(0x1111);
   Fault once = c.fault;

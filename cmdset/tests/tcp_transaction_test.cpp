@@ -1,10 +1,5 @@
 // The TCP transaction against the simulator: the bytes of a request, every
 // way an answer can go wrong, and that the port survives each of them.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +8,7 @@
 #include <vector>
 
 #include "common/crc.h"
+#include "scripted_peer.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -148,48 +144,6 @@ TEST_F(CmdsetTcpTransaction, PortOutOfRangeIsRefusedBeforeAnyLockAndNotCounted) 
   EXPECT_EQ(0u, requests().size());
 }
 
-// A peer that answers the first request with exactly the given bytes and
-// then keeps the connection open until the test closes the port.
-class ScriptedPeer {
- public:
-  explicit ScriptedPeer(std::vector<uint8_t> answer) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, answer = std::move(answer)] {
-      int peer = accept(listener_, nullptr, nullptr);
-      if (peer < 0) return;
-      uint8_t request[3];
-      if (recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request) {
-        send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
-      }
-      uint8_t byte;
-      while (recv(peer, &byte, 1, 0) > 0) {
-      }
-      close(peer);
-    });
-  }
-  ~ScriptedPeer() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
-};
-
 // The check byte is verified before anything in the frame is believed: an
 // error response or an answer to another command with a bad check byte is a
 // damaged frame, not the controller's status or a mix-up.
@@ -206,7 +160,7 @@ TEST_F(CmdsetTcpTransaction, DamagedFramesFailTheirCheckFirst) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> answer = c.frame;
     answer.push_back(static_cast<uint8_t>(common::crc8(c.frame.data(), c.frame.size()) ^ 0xFF));
-    ScriptedPeer peer(answer);
+    cmdset_test::ScriptedPeer peer(answer);
     set_setting_u32("TCP Port", peer.port());
     ASSERT_EQ(0, tkcmdset_connect(1, nullptr, "127.0.0.1"));
     uint16_t word = 9;

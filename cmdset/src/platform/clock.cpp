@@ -1,6 +1,5 @@
 #include "platform/clock.h"
 
-#include <sched.h>
 #include <time.h>
 
 #include <cerrno>
@@ -12,8 +11,6 @@ int64_t monotonic_ms() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
-
-void yield_processor() { sched_yield(); }
 
 void sleep_ms(int64_t milliseconds) {
   if (milliseconds <= 0) return;

@@ -8,10 +8,6 @@ namespace linkwerk::platform {
 
 int64_t monotonic_ms();
 
-// Gives the rest of the time slice away, so that a controller on the same
-// machine (or a simulator) gets to answer before the first look.
-void yield_processor();
-
 void sleep_ms(int64_t milliseconds);
 
 }  // namespace linkwerk::platform

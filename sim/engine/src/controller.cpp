@@ -120,6 +120,7 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       break;
     case FaultKind::ErrorResponse:
       answer->error = static_cast<uint16_t>(fault.value);
+      answer->error_frame = true;
       break;
     default:
       break;

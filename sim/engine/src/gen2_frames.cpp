@@ -99,10 +99,11 @@ bool decode_frame(Transport transport, const uint8_t* frame, size_t length, Requ
 
 size_t encode_frame(Transport transport, const Answer& answer, uint8_t* frame) {
   if (answer.silent) return 0;
-  size_t payload = answer.error != 0 ? 2 : answer.payload_length;
+  const bool error_frame = answer.error != 0 || answer.error_frame;
+  size_t payload = error_frame ? 2 : answer.payload_length;
   if (transport == Transport::Usb) payload = std::min(payload, kUsbPayloadCapacity);
   frame[0] = response_report_id(payload);
-  if (answer.error != 0) {
+  if (error_frame) {
     frame[1] = kErrorOpcode;
     common::store_be16(frame + 2, answer.error);
   } else {

@@ -45,6 +45,7 @@ struct Request {
 struct Answer {
   uint8_t opcode = 0;
   uint16_t error = 0;          // nonzero: error response with this status
+  bool error_frame = false;    // error response even when error is 0
   uint8_t payload[kMaxFrame] = {};
   size_t payload_length = 0;
   bool silent = false;         // the controller does not answer at all
@@ -92,7 +93,7 @@ enum class FaultKind {
   BadCheck,         // last byte of the TCP answer flipped
   OtherOpcode,      // value = opcode put in the answer (check byte recomputed)
   UnknownOpcode,    // answer carries Model::unknown_opcode()
-  ErrorResponse,    // value = 16-bit status of an error response
+  ErrorResponse,    // value = 16-bit status of an error response (0 too)
   CloseConnection,  // the connection is closed instead of answering; TCP: after
                     // the first value bytes of the answer
   WrongReportId,    // USB: value = input report ID used instead

@@ -1,0 +1,14 @@
+#ifndef ADDRESSCHECK_H
+#define ADDRESSCHECK_H
+
+#include <QStringList>
+
+class QWidget;
+
+// True when every text is a dotted IPv4 address with numbers of 0 to 255.
+// Otherwise a warning box over parent says so and the caller keeps the
+// values from being saved: an input mask alone lets 999.999.999.999 and an
+// empty address through.
+bool checkAddresses(QWidget *parent, const QStringList &addresses);
+
+#endif // ADDRESSCHECK_H

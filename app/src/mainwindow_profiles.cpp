@@ -1,0 +1,61 @@
+// Settings profiles: both outputs saved as a JSON profile, and loaded back
+// from one or from a ".str" profile of the older software.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "jsonloader.h"
+#include "profile_file.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+// A folder that does not exist would be offered as the file's name.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+void MainWindow::saveFile()
+{
+    DeviceConfig config{};
+    config.channel[0] = buildChannelConfig(1);
+    config.channel[1] = buildChannelConfig(2);
+    const QString name = QFileDialog::getSaveFileName(this, tr("Open settings file"), documentsFolder(),
+                                                      tr("Vantor Settings Files (*.json)"));
+    if (!name.isEmpty())
+        jsonLoader->saveProfile(name, config);
+}
+
+void MainWindow::loadFile()
+{
+    const QString name = QFileDialog::getOpenFileName(this, tr("Open settings file"), documentsFolder(),
+                                                      tr("Vantor Profile (*.json);;Legacy Profile (*.str)"));
+    if (name.isEmpty())
+        return;
+    if (!QFileInfo::exists(name)) {
+        QMessageBox::warning(this, tr("File does not exist"), tr("Selected settings file does not exist"),
+                             QMessageBox::Ok);
+        return;
+    }
+    if (!name.endsWith(QLatin1String(".str"), Qt::CaseInsensitive)) {
+        jsonLoader->loadFile(name);
+        return;
+    }
+    ChannelConfig output1{};
+    ChannelConfig output2{};
+    if (!profile::readLegacyProfile(name, &output1, &output2)) {
+        QMessageBox::warning(this, tr("Error opening file"), tr("Selected STR file could not be opened for reading"),
+                             QMessageBox::Ok);
+        return;
+    }
+    applyChannelConfig(1, output1);
+    applyChannelConfig(2, output2);
+}

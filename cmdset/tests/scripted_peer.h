@@ -1,0 +1,58 @@
+// A TCP peer on loopback that answers the first 3-byte request with exactly
+// the given bytes and then keeps the connection open until the client
+// closes it: for frames the simulator would never send.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace cmdset_test {
+
+class ScriptedPeer {
+ public:
+  explicit ScriptedPeer(std::vector<uint8_t> answer) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("cannot listen on loopback");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      int peer = accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      uint8_t request[3];
+      if (recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request) {
+        send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+      }
+      uint8_t byte;
+      while (recv(peer, &byte, 1, 0) > 0) {
+      }
+      close(peer);
+    });
+  }
+  ~ScriptedPeer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace cmdset_test
