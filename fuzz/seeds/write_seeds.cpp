@@ -16,7 +16,9 @@
 #include "common/bytes.h"
 #include "common/crc.h"
 #include "common/stored_block.h"
+#include "connections_file.h"
 #include "kadrelwire_calls.h"
+#include "legacy_connections_file.h"
 #include "kadrelwire_link.h"
 #include "lighthead_codec.h"
 #include "linkwerk_calls.h"
@@ -203,6 +205,28 @@ void write_profile_seeds() {
   write_seed("profile_legacy", "empty", {});
 }
 
+void write_connections_seeds() {
+  const DeviceList devices = {connections::makeDevice("Lab bench", "192.168.1.50"),
+                              connections::makeDevice("Line 3: inspection", "10.0.0.7")};
+  const QByteArray json = connections::connectionsText(devices);
+  write_seed("connections_json", "two-entries", text_bytes(json));
+  write_seed("connections_json", "cut-short", text_bytes(json.left(json.size() / 2)));
+  write_seed("connections_json", "not-an-array", text_bytes(R"({"name": "a", "ip": "1.2.3.4"})"));
+  write_seed("connections_json", "odd-values",
+             text_bytes(R"([{"name": 5, "ip": "192.168.001.010"}, {"name": "x"}, 7])"));
+
+  Bytes legacy(110, 0);  // the header
+  for (const char* entry : {"Lab bench:::192.168.1.50", "Line 3:::10.0.0.7"}) {
+    legacy.insert(legacy.end(), entry, entry + std::strlen(entry));
+    legacy.insert(legacy.end(), {0, 0, 6, 0, 0, 0, 0, 0});
+  }
+  write_seed("connections_legacy", "two-entries", legacy);
+  legacy.resize(130);
+  write_seed("connections_legacy", "cut-short", legacy);
+  legacy.assign(connections::kLegacyFileMaxSize + 1, ':');
+  write_seed("connections_legacy", "too-large", legacy);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +247,6 @@ int main(int argc, char** argv) {
   write_state_files();
   write_codec_seeds();
   write_profile_seeds();
+  write_connections_seeds();
   return 0;
 }
