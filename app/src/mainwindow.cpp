@@ -8,7 +8,6 @@
 #include "vantorlib.h"
 
 #include <QMessageBox>
-#include <QMetaEnum>
 #include <QStatusBar>
 #include <QThread>
 
@@ -16,25 +15,18 @@ const char *const MainWindow::kClientName = "Orv Vantor 58 Controller";
 
 namespace {
 
-constexpr int kRecalcDelayMs = 100;
 constexpr int kKeepaliveIntervalMs = 10000;
 constexpr int kSaveMessageMs = 10000;
-
-const QList<int> kWidthScales = {50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000};
-const QList<int> kCurrentScales = {1, 2, 5, 10, 25, 50};
-const QList<int> kDelayScales = {50, 100, 250, 500, 1000};
 
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , modeDescriptions{tr("Configurable width pulses"),
-                       tr("Low-level constant on for aligning optics"),
-                       tr("Pulsed with 10 Hz internal trigger")}
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    collectOutputControls();
+    editor1 = new OutputEditor(1, this, this);
+    editor2 = new OutputEditor(2, this, this);
 
     ui->programButton->setEnabled(false);
     sourceGroup.addButton(ui->useIPBox);
@@ -45,14 +37,10 @@ MainWindow::MainWindow(QWidget *parent)
     keepaliveTimer = new QTimer;
 
     connectMenuActions();
-
-    fillModeLists();
-    giveScaleLists();
-
     connectConnectionControls();
     connectPriorityActions();
-    for (int output = 1; output <= 2; ++output)
-        connectOutputControls(output);
+    for (OutputEditor *outputEditor : editors())
+        connectEditor(outputEditor);
     connectProfileLoader();
     connect(keepaliveTimer, &QTimer::timeout, this, &MainWindow::keepAlive);
     keepaliveTimer->setInterval(kKeepaliveIntervalMs);
@@ -82,49 +70,6 @@ void MainWindow::showAbout()
 {
     AboutDialog dialog(nullptr);
     dialog.exec();
-}
-
-void MainWindow::collectOutputControls()
-{
-    outputs[0] = {ui->op1_group,      ui->op1_curr_slider, ui->op1_pw_slider, ui->op1_pd_slider,
-                  ui->op1_curr_box,   ui->op1_pw_box,      ui->op1_pd_box,    ui->op1_curr_scale,
-                  ui->op1_pw_scale,   ui->op1_pd_scale,    ui->op1_mode,      ui->op1_source,
-                  ui->op1_rising,     ui->op1_falling,     ui->op1_repeat,    ui->op1_offtime,
-                  ui->op1_maxfreq,    ui->op1_test};
-    outputs[1] = {ui->op2_group,      ui->op2_curr_slider, ui->op2_pw_slider, ui->op2_pd_slider,
-                  ui->op2_curr_box,   ui->op2_pw_box,      ui->op2_pd_box,    ui->op2_curr_scale,
-                  ui->op2_pw_scale,   ui->op2_pd_scale,    ui->op2_mode,      ui->op2_source,
-                  ui->op2_rising,     ui->op2_falling,     ui->op2_repeat,    ui->op2_offtime,
-                  ui->op2_maxfreq,    ui->op2_test};
-}
-
-// The entries come from the enum itself so that the list, the item data and
-// the record encoding cannot disagree about the order.
-void MainWindow::fillModeLists()
-{
-    const QMetaObject &meta = staticMetaObject;
-    const int enumIndex = meta.indexOfEnumerator("ChannelMode");
-    if (enumIndex < 0)
-        return;
-    const QMetaEnum modes = meta.enumerator(enumIndex);
-    for (int output = 1; output <= 2; ++output) {
-        QComboBox *list = controls(output).mode;
-        for (int i = 0; i < modes.keyCount(); ++i) {
-            list->addItem(QString::fromLatin1(modes.key(i)), modes.value(i));
-            if (i < modeDescriptions.size())
-                list->setItemData(i, modeDescriptions.at(i), Qt::ToolTipRole);
-        }
-    }
-}
-
-void MainWindow::giveScaleLists()
-{
-    ui->op1_pw_scale->setScales(kWidthScales);
-    ui->op2_pw_scale->setScales(kWidthScales);
-    ui->op1_curr_scale->setScales(kCurrentScales);
-    ui->op2_curr_scale->setScales(kCurrentScales);
-    ui->op1_pd_scale->setScales(kDelayScales);
-    ui->op2_pd_scale->setScales(kDelayScales);
 }
 
 void MainWindow::connectMenuActions()
@@ -171,47 +116,72 @@ void MainWindow::connectPriorityActions()
     });
 }
 
-void MainWindow::connectOutputControls(int output)
+void MainWindow::connectEditor(OutputEditor *outputEditor)
 {
-    const OutputControls &c = controls(output);
-    const size_t i = static_cast<size_t>(output - 1);
+    connect(outputEditor, &OutputEditor::valueEdited, this, [this] { showLed(":/icons/led_unsaved.png"); });
+    connect(outputEditor, &OutputEditor::settingChanged, this, &MainWindow::setUnsaved);
+    connect(outputEditor, &OutputEditor::sourceChanged, this,
+            [this, outputEditor](int index) { shareEdgeOnSource(*outputEditor, index); });
+    connect(outputEditor, &OutputEditor::edgeToggled, this,
+            [this, outputEditor](bool rising) { shareEdgeToggle(*outputEditor, rising); });
+    connect(outputEditor, &OutputEditor::failed, this, &MainWindow::reportError);
+}
 
-    connect(c.currSlider, &QSlider::sliderReleased, this, [this, output] { pullBackCurrentSlider(output); });
-    connect(c.pwSlider, &QSlider::sliderReleased, this, [this, output] { pullBackWidthSlider(output); });
+void MainWindow::setPrioritizeCurrent(bool prioritize)
+{
+    prioritizeCurrent = prioritize;
+    for (OutputEditor *outputEditor : editors())
+        outputEditor->setPrioritizeCurrent(prioritize);
+}
 
-    connect(c.currScale, QOverload<int>::of(&QSpinBox::valueChanged), c.currSlider, &MyDoubleSlider::setMax);
-    connect(c.pwScale, QOverload<int>::of(&QSpinBox::valueChanged), c.pwSlider, &QSlider::setMaximum);
-    connect(c.pdScale, QOverload<int>::of(&QSpinBox::valueChanged), c.pdSlider, &QSlider::setMaximum);
+// Two outputs on the same trigger input always fire on the same edge: the
+// output just moved onto a shared input takes the edge of the other one.
+void MainWindow::shareEdgeOnSource(OutputEditor &moved, int sourceIndex)
+{
+    const OutputEditor &other = partnerOf(moved);
+    if (sourceIndex > 0 && other.triggerSource() == sourceIndex)
+        moved.setEdge(other.risesOnEdge());
+    setUnsaved();
+}
 
-    connect(c.currBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this, output](double value) { currentBoxChanged(output, value); });
-    connect(c.pwBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            [this, output](int value) { widthBoxChanged(output, value); });
-    connect(c.pdBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            [this, output](int value) { delayBoxChanged(output, value); });
+void MainWindow::shareEdgeToggle(const OutputEditor &toggled, bool rising)
+{
+    const int source = toggled.triggerSource();
+    OutputEditor &other = partnerOf(toggled);
+    if (source >= 1 && source == other.triggerSource())
+        other.setEdge(rising);
+    setUnsaved();
+}
 
-    connect(c.test, &QPushButton::clicked, this, [this, output] { testOutput(output); });
+void MainWindow::setUnsaved()
+{
+    showLed(":/icons/led_unsaved.png");
+    for (OutputEditor *outputEditor : editors())
+        outputEditor->showMode(outputEditor->modeIndex());
+}
 
-    for (QTimer *timer : {&widthRecalcTimer[i], &currentRecalcTimer[i]}) {
-        timer->setInterval(kRecalcDelayMs);
-        timer->setSingleShot(true);
+void MainWindow::programOutputs()
+{
+    bool failed = false;
+    for (OutputEditor *outputEditor : editors()) {
+        if ((validOutputs & (1u << (outputEditor->output() - 1))) == 0)
+            continue;
+        if (!outputEditor->program(deviceType))
+            failed = true;
     }
-    connect(&widthRecalcTimer[i], &QTimer::timeout, this, [this, output] { recalcFromWidth(output); });
-    connect(&currentRecalcTimer[i], &QTimer::timeout, this, [this, output] { recalcFromCurrent(output); });
-    // Second handler of the boxes: a burst of edits runs one calculation,
-    // with the last value, once the user pauses.
-    connect(c.pwBox, QOverload<int>::of(&QSpinBox::valueChanged), &widthRecalcTimer[i],
-            QOverload<>::of(&QTimer::start));
-    connect(c.currBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), &currentRecalcTimer[i],
-            QOverload<>::of(&QTimer::start));
+    if (!failed)
+        showLed(":/icons/led_on.png");
+}
 
-    connect(c.repeat, QOverload<int>::of(&QSpinBox::valueChanged), this, &MainWindow::setUnsaved);
-    connect(c.offTime, QOverload<int>::of(&QSpinBox::valueChanged), this, &MainWindow::setUnsaved);
-    connect(c.mode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MainWindow::setUnsaved);
-    connect(c.source, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, output](int index) { sourceChanged(output, index); });
-    connect(c.rising, &QRadioButton::toggled, this,
-            [this, output](bool rising) { risingToggled(output, rising); });
+void MainWindow::applyProfile(const DeviceConfig &config)
+{
+    applyOutputConfigs(config.channel[0], config.channel[1]);
+}
+
+void MainWindow::applyOutputConfigs(const ChannelConfig &output1, const ChannelConfig &output2)
+{
+    editor1->apply(output1);
+    editor2->apply(output2);
 }
 
 // Thread A: the network search.  The finder and its thread clean up after

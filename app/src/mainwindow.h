@@ -5,6 +5,7 @@
 #include "deviceconfig.h"
 #include "deviceerror.h"
 #include "errorrecord.h"
+#include "outputeditor.h"
 
 #include <QButtonGroup>
 #include <QList>
@@ -17,32 +18,19 @@
 #include <array>
 
 class JsonLoader;
-class MyDoubleSlider;
-class PulseScaleSpinner;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
 
 namespace Ui {
 class MainWindow;
 }
 
-// The program's one window: device selection, both outputs' editors, the
-// status lamp and the menus.  Every device call runs here, in the GUI thread,
-// except the network search.
+// The program's one window: device selection, the two output editors and
+// what couples them, the status lamp and the menus.  Every device call runs
+// here, in the GUI thread, except the network search.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    enum class ChannelMode { Pulsed = 0, Setup = 1, Test = 2 };
-    Q_ENUM(ChannelMode)
-
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -51,8 +39,8 @@ public:
     int openPort() const { return port; }
     int connectedDeviceType() const { return deviceType; }
     bool prioritizesCurrent() const { return prioritizeCurrent; }
-    float currentLimit(int output) const { return maxCurrent[output - 1]; }
-    quint32 widthLimit(int output) const { return maxWidth[output - 1]; }
+    float currentLimit(int output) const { return editor(output).currentLimit(); }
+    quint32 widthLimit(int output) const { return editor(output).widthLimit(); }
     quint8 readOutputs() const { return validOutputs; }
 
     static const char *const kClientName;
@@ -75,36 +63,9 @@ public slots:
     void saveDevice();
 
 private:
-    // The fifteen-odd controls of one output, so that both outputs share one
-    // code path instead of two copies that drift apart.
-    struct OutputControls
-    {
-        QGroupBox *group;
-        MyDoubleSlider *currSlider;
-        QSlider *pwSlider;
-        QSlider *pdSlider;
-        QDoubleSpinBox *currBox;
-        QSpinBox *pwBox;
-        QSpinBox *pdBox;
-        PulseScaleSpinner *currScale;
-        PulseScaleSpinner *pwScale;
-        PulseScaleSpinner *pdScale;
-        QComboBox *mode;
-        QComboBox *source;
-        QRadioButton *rising;
-        QRadioButton *falling;
-        QSpinBox *repeat;
-        QSpinBox *offTime;
-        QLabel *maxFreq;
-        QPushButton *test;
-    };
-
     // Construction
-    void collectOutputControls();
-    void fillModeLists();
-    void giveScaleLists();
     void connectConnectionControls();
-    void connectOutputControls(int output);
+    void connectEditor(OutputEditor *editor);
     void connectPriorityActions();
     void connectMenuActions();
     void connectProfileLoader();
@@ -114,7 +75,6 @@ private:
     // Connection handling
     void chooseSource(bool useAddress);
     bool openSelectedDevice();
-    void readOutput(int output);
     void showConnectedState();
     void showDisconnectedState();
     void keepAlive();
@@ -137,63 +97,34 @@ private:
     QList<DeviceError> readDeviceErrors();
     void eraseErrorRecords();
 
-    // Channel editor
-    void currentBoxChanged(int output, double value);
-    void holdCurrentBelow(int output, float limit);
-    void widthBoxChanged(int output, int value);
-    void delayBoxChanged(int output, int value);
-    void pullBackCurrentSlider(int output);
-    void pullBackWidthSlider(int output);
+    // Both outputs
     void setPrioritizeCurrent(bool prioritize);
-    void recalcFromWidth(int output);
-    void recalcFromCurrent(int output);
-    void showMaxFrequency(int output, quint32 width, float current);
-    void sourceChanged(int output, int index);
-    void risingToggled(int output, bool rising);
-    void setEdge(int output, bool rising);
+    void shareEdgeOnSource(OutputEditor &moved, int sourceIndex);
+    void shareEdgeToggle(const OutputEditor &toggled, bool rising);
     void programOutputs();
-    bool writeChannelConfig(int output, const ChannelConfig &cfg);
-    void testOutput(int output);
-
-    // Record mapping and modes
-    void applyChannelConfig(int output, const ChannelConfig &cfg);
-    ChannelConfig buildChannelConfig(int output) const;
-    void applyModeToControls(int output, int modeIndex);
     void applyProfile(const DeviceConfig &config);
-    static bool isSetupSignature(const ChannelConfig &cfg);
+    void applyOutputConfigs(const ChannelConfig &output1, const ChannelConfig &output2);
 
-    OutputControls &controls(int output) { return outputs[static_cast<size_t>(output - 1)]; }
-    const OutputControls &controls(int output) const
-    {
-        return outputs[static_cast<size_t>(output - 1)];
-    }
+    OutputEditor &editor(int output) const { return output == 1 ? *editor1 : *editor2; }
+    OutputEditor &partnerOf(const OutputEditor &one) const { return &one == editor1 ? *editor2 : *editor1; }
+    std::array<OutputEditor *, 2> editors() const { return {editor1, editor2}; }
     quint8 apiPort() const { return static_cast<quint8>(port); }
 
-    // What api_connected_device reports for each controller generation.
-    static constexpr int kFirstGeneration = 1;
-    static constexpr int kSecondGeneration = 2;
-
-    QStringList modeDescriptions;
     Ui::MainWindow *ui;
     QButtonGroup sourceGroup;
     int port = -1;
     quint8 validOutputs = 0;
-    QTimer widthRecalcTimer[2];
-    QTimer currentRecalcTimer[2];
-    float maxCurrent[2] = {50.0f, 50.0f};
-    quint32 maxWidth[2] = {100000, 100000};
     bool prioritizeCurrent = true;
     int firmwareRevision = 0;
     int deviceType = 0;
     quint8 deviceSettings[5] = {};
-    bool isConnected = false;
     QMutex listLock;
     QList<ErrorRecord *> errorRecords;
     QTimer *keepaliveTimer = nullptr;
     JsonLoader *jsonLoader = nullptr;
     QTimer reconnectTimer;
-
-    std::array<OutputControls, 2> outputs{};
+    OutputEditor *editor1 = nullptr;
+    OutputEditor *editor2 = nullptr;
 };
 
 #endif // MAINWINDOW_H

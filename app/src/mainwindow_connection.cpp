@@ -4,7 +4,6 @@
 #include "ui_mainwindow.h"
 
 #include "messagepump.h"
-#include "tkcmdset.h"
 #include "vantorlib.h"
 
 #include <QMutexLocker>
@@ -94,7 +93,6 @@ bool MainWindow::openSelectedDevice()
 
 void MainWindow::doConnection(bool connection)
 {
-    isConnected = connection;
     if (!connection) {
         showDisconnectedState();
         return;
@@ -111,93 +109,15 @@ void MainWindow::doConnection(bool connection)
     firmwareRevision = 0;
     scanFirmwareRevision(firmware, &firmwareRevision);
 
-    for (int output = 1; output <= 2; ++output)
-        readOutput(output);
+    // Any output that could not be read stays disabled; the other is still
+    // read.
+    for (OutputEditor *outputEditor : editors()) {
+        outputEditor->attach(apiPort());
+        if (outputEditor->read(deviceType))
+            validOutputs = static_cast<quint8>(validOutputs | (1u << (outputEditor->output() - 1)));
+    }
 
     showConnectedState();
-}
-
-// Reads one output's settings and limits; any failure leaves the output
-// disabled and goes on with the next.
-void MainWindow::readOutput(int output)
-{
-    const OutputControls &c = controls(output);
-    const size_t i = static_cast<size_t>(output - 1);
-
-    ChannelConfig cfg{};
-    const uint8_t n = static_cast<uint8_t>(output);
-    quint16 status = api_get_channel_config(apiPort(), n, API_CONFIG_ACTIVE, &cfg);
-    if (status != 0) {
-        reportError(status, QStringLiteral("Get channel config"));
-        return;
-    }
-    // A first-generation controller can come up with empty active settings;
-    // its stored defaults are then the better picture.
-    if (deviceType == kFirstGeneration && cfg.pulseWidth == 0 && cfg.current == 0.0f) {
-        status = api_get_channel_config(apiPort(), n, API_CONFIG_DEFAULT, &cfg);
-        if (status != 0)
-            reportError(status, QStringLiteral("Get channel config (default fallback)"));
-    }
-
-    char light[16] = {};
-    if (deviceType == kSecondGeneration) {
-        status = api_get_light_data2(apiPort(), n, light);
-        // No light head on this output: leave it out quietly, it is not a fault.
-        if (status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR)
-            return;
-        if (status != 0) {
-            reportError(status, QStringLiteral("Get light data"));
-            light[0] = '\0';
-        }
-        light[sizeof light - 1] = '\0';
-    }
-
-    // Limits left from an earlier connection belong to another light head;
-    // they must not clip the values this controller reports.
-    maxCurrent[i] = 50.0f;
-    maxWidth[i] = 100000;
-    applyChannelConfig(output, cfg);
-
-    float maxCur = 0.0f;
-    status = api_calc_max_current(apiPort(), n, cfg.pulseWidth, &maxCur);
-    if (status != 0) {
-        reportError(status, QStringLiteral("Calc max current (channel %1)").arg(output));
-        return;
-    }
-    if (maxCur == 0.0f) {
-        reportError(0, QStringLiteral("Max frequency 0 for channel %1").arg(output));
-        return;
-    }
-
-    uint16_t maxFreq = 0;
-    status = api_calc_max_freq(apiPort(), n, cfg.pulseWidth, cfg.current, &maxFreq);
-    if (status != 0) {
-        reportError(status, QStringLiteral("Calc max frequency (channel %1)").arg(output));
-    } else if (maxFreq == 0) {
-        reportError(0, QStringLiteral("Max frequency 0 for channel %1").arg(output));
-        return;
-    }
-
-    if (deviceType == kSecondGeneration)
-        c.group->setTitle((output == 1 ? tr("Output 1 [%1]") : tr("Output 2 [%1]"))
-                              .arg(QString::fromLatin1(light)));
-    c.group->setEnabled(true);
-    maxCurrent[i] = maxCur;
-    // The box rounds what it is given: a stored current at the limit would
-    // otherwise show, and be programmed, a little above it.
-    holdCurrentBelow(output, maxCur);
-    c.maxFreq->setText(tr("%1 Hz").arg(maxFreq));
-    widthRecalcTimer[i].start();
-    // With the width limited instead, the new light head's width limit is
-    // only known after a current calculation.
-    if (!prioritizeCurrent)
-        currentRecalcTimer[i].start();
-
-    if (isSetupSignature(cfg)) {
-        applyModeToControls(output, static_cast<int>(ChannelMode::Setup));
-        c.mode->setCurrentIndex(static_cast<int>(ChannelMode::Setup));
-    }
-    validOutputs = static_cast<quint8>(validOutputs | (1u << i));
 }
 
 void MainWindow::showConnectedState()
@@ -227,10 +147,8 @@ void MainWindow::showDisconnectedState()
 {
     keepaliveTimer->stop();
 
-    ui->op1_group->setEnabled(false);
-    ui->op2_group->setEnabled(false);
-    ui->op1_group->setTitle(tr("Output 1"));
-    ui->op2_group->setTitle(tr("Output 2"));
+    for (OutputEditor *outputEditor : editors())
+        outputEditor->detach();
 
     ui->connectButton->setText(tr("Connect"));
     ui->programButton->setEnabled(false);

@@ -26,8 +26,8 @@ QString documentsFolder()
 void MainWindow::saveFile()
 {
     DeviceConfig config{};
-    config.channel[0] = buildChannelConfig(1);
-    config.channel[1] = buildChannelConfig(2);
+    config.channel[0] = editor1->build();
+    config.channel[1] = editor2->build();
     const QString name = QFileDialog::getSaveFileName(this, tr("Open settings file"), documentsFolder(),
                                                       tr("Vantor Settings Files (*.json)"));
     if (!name.isEmpty())
@@ -56,6 +56,5 @@ void MainWindow::loadFile()
                              QMessageBox::Ok);
         return;
     }
-    applyChannelConfig(1, output1);
-    applyChannelConfig(2, output2);
+    applyOutputConfigs(output1, output2);
 }
