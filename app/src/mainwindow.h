@@ -42,6 +42,7 @@ public:
     float currentLimit(int output) const { return editor(output).currentLimit(); }
     quint32 widthLimit(int output) const { return editor(output).widthLimit(); }
     quint8 readOutputs() const { return validOutputs; }
+    bool calculationsPending() const { return editor1->calculationPending() || editor2->calculationPending(); }
 
     static const char *const kClientName;
 

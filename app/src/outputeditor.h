@@ -45,6 +45,8 @@ public:
     int output() const { return number; }
     float currentLimit() const { return maxCurrent; }
     quint32 widthLimit() const { return maxWidth; }
+    // True while a limit calculation waits for the user to pause editing.
+    bool calculationPending() const { return widthRecalcTimer.isActive() || currentRecalcTimer.isActive(); }
 
     // Talking to the controller starts with attach and ends with detach;
     // while detached, edits change only the form.

@@ -70,7 +70,7 @@ private slots:
             QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
         QCOMPARE(action(window, "saveDeviceAct")->isEnabled(), link == Link::Tcp);
         QCOMPARE(window.readOutputs(), quint8{3});
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QVERIFY2(window.receivedErrors().isEmpty(), qPrintable(errorSummary(window)));
 
         child<QAbstractButton>(window, "connectButton")->click();
@@ -165,7 +165,7 @@ private slots:
         MainWindow window;
         connectOver(window, Link::Tcp);
         QCOMPARE(window.openPort(), 25);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QVERIFY(window.receivedErrors().isEmpty());
 
         QElapsedTimer clock;

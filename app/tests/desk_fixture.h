@@ -234,11 +234,9 @@ inline QString errorSummary(const MainWindow &window)
 }
 
 // Lets the debounced limit calculations that a connection or an edit
-// started run to their end.
-inline void settle()
-{
-    QTest::qWait(250);
-}
+// started run to their end, however long the machine takes for them.  A
+// macro, so that a wait that never ends fails the test where it stands.
+#define WAIT_FOR_CALCULATIONS(window) QTRY_VERIFY(!(window).calculationsPending())
 
 // Runs trigger, which opens modal dialogs, and closes each one once it is
 // up; inspect sees it first and may close it itself (accept it, press one of

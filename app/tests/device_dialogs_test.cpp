@@ -314,7 +314,7 @@ private slots:
         SimulatedController controller(generation);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         if (generation == Generation::Second) {
             controller.gen2().push_error(65185);
             controller.gen2().push_error(65185);

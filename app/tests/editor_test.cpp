@@ -55,7 +55,7 @@ private slots:
         controller.gen2().set_active_pulse_config(1, shortPulse(0.5f));
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QCOMPARE(window.currentLimit(1), 12.5f);
         auto *scale = child<PulseScaleSpinner>(window, "op1_curr_scale");
         auto *slider = child<MyDoubleSlider>(window, "op1_curr_slider");
@@ -83,14 +83,14 @@ private slots:
         controller.gen2().set_active_pulse_config(1, shortPulse(18.0f));
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().clear_log();
 
         auto *width = child<QSpinBox>(window, "op1_pw_box");
         for (int value : {600, 700, 800, 900, 2000})
             width->setValue(value);
         QCOMPARE(controller.count(gen2op::kCalcMaxCurrent), 0L);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QCOMPARE(controller.count(gen2op::kCalcMaxCurrent), 1L);
 
         // 20 A rated for 500 us: at 2000 us the head takes half of it.
@@ -103,7 +103,7 @@ private slots:
         tiny.max_current = 0.005f;
         controller.gen2().set_head_ratings(1, tiny);
         width->setValue(400);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QCOMPARE(window.currentLimit(1), 10.0f);
         QCOMPARE(child<QDoubleSpinBox>(window, "op1_curr_box")->value(), 10.0);
     }
@@ -115,10 +115,10 @@ private slots:
         MainWindow window;
         action(window, "proTimingAct")->trigger();
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         child<QSpinBox>(window, "op1_pw_box")->setValue(5000);
         child<QDoubleSpinBox>(window, "op1_curr_box")->setValue(10.0);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         // 20 A for 500 us: at 10 A the head takes four times as long.
         QCOMPARE(window.widthLimit(1), 2000u);
         QCOMPARE(child<QSpinBox>(window, "op1_pw_box")->value(), 2000);
@@ -145,7 +145,7 @@ private slots:
         if (widthFavoured)
             action(window, "proTimingAct")->trigger();
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         QCOMPARE(child<QSpinBox>(window, "op1_pw_box")->value(), 5000);
         QCOMPARE(child<QDoubleSpinBox>(window, "op1_curr_box")->value(), 6.324);
         QVERIFY(ledShows(window, ":/icons/led_on.png"));
@@ -161,13 +161,13 @@ private slots:
         SimulatedController controller(Generation::Second);
         MainWindow window;
         connectOver(window, Link::Usb);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         child<QSpinBox>(window, "op1_pw_box")->setValue(300);
         child<QDoubleSpinBox>(window, "op1_curr_box")->setValue(2.5);
         child<QSpinBox>(window, "op1_pd_box")->setValue(40);
         child<QRadioButton>(window, "op1_falling")->setChecked(true);
         child<QComboBox>(window, "op1_source")->setCurrentIndex(2);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().clear_log();
 
         child<QAbstractButton>(window, "programButton")->click();
@@ -189,9 +189,9 @@ private slots:
         SimulatedController controller(Generation::First);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         child<QSpinBox>(window, "op2_pw_box")->setValue(250);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().clear_log();
 
         child<QAbstractButton>(window, "programButton")->click();
@@ -215,7 +215,7 @@ private slots:
         const vantorsim::Gen2PulseConfig before = controller.gen2().active_pulse_config(2);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().clear_log();
 
         child<QAbstractButton>(window, "programButton")->click();
@@ -230,7 +230,7 @@ private slots:
         SimulatedController controller(Generation::Second);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         child<QComboBox>(window, "op2_mode")->setCurrentIndex(1);
         child<QAbstractButton>(window, "programButton")->click();
         QVERIFY2(window.receivedErrors().isEmpty(), qPrintable(errorSummary(window)));
@@ -264,7 +264,7 @@ private slots:
         SimulatedController controller(Generation::Second);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().set_fault(gen2op::kSetPulseConfig,
                                           {vantorsim::FaultKind::ErrorResponse, TKPULSE_MAX_CURRENT_ERR, {}, 1});
         child<QAbstractButton>(window, "programButton")->click();
@@ -279,7 +279,7 @@ private slots:
         SimulatedController controller(Generation::Second);
         MainWindow window;
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         child<QAbstractButton>(window, "op2_test")->click();
         QCOMPARE(controller.gen2().trigger_count(2), 1u);
         QCOMPARE(controller.gen2().trigger_count(1), 0u);

@@ -24,7 +24,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         connectOver(window, Link::Tcp);
-        settle();
+        WAIT_FOR_CALCULATIONS(window);
         controller.controller().set_fault(gen2op::kSetPulseConfig,
                                           {vantorsim::FaultKind::ErrorResponse, TKPULSE_MAX_CURRENT_ERR, {}, 1});
 
