@@ -109,10 +109,11 @@ void MainWindow::doConnection(bool connection)
     firmwareRevision = 0;
     scanFirmwareRevision(firmware, &firmwareRevision);
 
-    // Any output that could not be read stays disabled; the other is still
+    for (OutputEditor *outputEditor : editors())
+        outputEditor->attach(apiPort());
+    // An output that could not be read stays disabled; the other is still
     // read.
     for (OutputEditor *outputEditor : editors()) {
-        outputEditor->attach(apiPort());
         if (outputEditor->read(deviceType))
             validOutputs = static_cast<quint8>(validOutputs | (1u << (outputEditor->output() - 1)));
     }

@@ -45,7 +45,7 @@ constexpr uint8_t kModeTest = API_MODE_TEST;
 
 // The stored form of Setup: a test-mode record with a full-length, very low
 // current pulse, which the controller turns into a constant low light.
-constexpr uint32_t kSetupWidth = 100000;
+constexpr uint32_t kSetupWidth = OutputEditor::kUnlimitedWidth;
 constexpr float kSetupCurrent = 0.1f;
 constexpr float kSetupCurrentCeiling = 0.2f;
 
@@ -421,25 +421,18 @@ bool OutputEditor::program(int generation)
 // first needs two, and a failed active write keeps the defaults untouched.
 bool OutputEditor::writeConfig(int generation, const ChannelConfig &cfg)
 {
-    if (generation == kSecondGeneration) {
-        const quint16 status = api_set_channel_config(port, apiOutput(), API_CONFIG_ACTIVE | API_CONFIG_DEFAULT, &cfg);
-        if (status != 0) {
-            emit failed(status, QStringLiteral("Set channel config"));
-            return false;
-        }
-        return true;
-    }
-    quint16 status = api_set_channel_config(port, apiOutput(), API_CONFIG_ACTIVE, &cfg);
-    if (status != 0) {
-        emit failed(status, QStringLiteral("Set active channel config"));
-        return false;
-    }
-    status = api_set_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, &cfg);
-    if (status != 0) {
-        emit failed(status, QStringLiteral("Set default channel config"));
-        return false;
-    }
-    return true;
+    if (generation == kSecondGeneration)
+        return writeStorages(API_CONFIG_ACTIVE | API_CONFIG_DEFAULT, cfg, QStringLiteral("Set channel config"));
+    return writeStorages(API_CONFIG_ACTIVE, cfg, QStringLiteral("Set active channel config"))
+           && writeStorages(API_CONFIG_DEFAULT, cfg, QStringLiteral("Set default channel config"));
+}
+
+bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource)
+{
+    const quint16 status = api_set_channel_config(port, apiOutput(), which, &cfg);
+    if (status != 0)
+        emit failed(status, errorSource);
+    return status == 0;
 }
 
 void OutputEditor::test()

@@ -101,6 +101,7 @@ private:
     void recalcFromCurrent();
     void showMaxFrequency(quint32 width, float current);
     bool writeConfig(int generation, const ChannelConfig &cfg);
+    bool writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource);
     void test();
 
     static bool isSetupSignature(const ChannelConfig &cfg);
