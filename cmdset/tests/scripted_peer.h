@@ -5,9 +5,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <thread>
@@ -43,6 +45,58 @@ class ScriptedPeer {
     });
   }
   ~ScriptedPeer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+// A TCP peer on loopback that, once connected, sends zero bytes as fast as
+// the connection takes them for `stream_ms`, then stays silent until the
+// client closes: a controller gone haywire.  Its thread runs on `cpu`.
+inline void run_on_cpu(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+class StreamingPeer {
+ public:
+  StreamingPeer(int stream_ms, int cpu) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("cannot listen on loopback");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, stream_ms, cpu] {
+      run_on_cpu(cpu);
+      int peer = accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      std::vector<uint8_t> zeros(64 * 1024, 0);
+      auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stream_ms);
+      while (std::chrono::steady_clock::now() < end &&
+             send(peer, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0) {
+      }
+      uint8_t byte;
+      while (recv(peer, &byte, 1, 0) > 0) {
+      }
+      close(peer);
+    });
+  }
+  ~StreamingPeer() {
     shutdown(listener_, SHUT_RDWR);
     thread_.join();
     close(listener_);
