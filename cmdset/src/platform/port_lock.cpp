@@ -5,7 +5,8 @@
 // go, and a holder that dies hands it to the next waiter at once
 // (EOWNERDEAD).  The mutex knows its holder by thread id, so a forked child,
 // whose threads have ids of their own, waits for a turn its parent holds
-// like any other process would.
+// like any other process would.  It orders the threads of one process as
+// well, so no second, in-process lock is needed.
 //
 // A file's contents are trusted only while someone who checked them keeps
 // it open, so every process holds a shared open-file-description lock on the
