@@ -120,6 +120,23 @@ class CmdsetPortLock : public cmdset_test::SimFixture {
     return holder;
   }
 
+  // In a forked child: exits 0 when a status command times out waiting for
+  // the port.
+  [[noreturn]] static void exit_by_whether_the_port_timed_out() {
+    uint16_t child_word = 0;
+    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+  }
+
+  // The child timed out waiting, and the holder's turn went on undisturbed.
+  void expect_child_waited(pid_t child, std::future<std::pair<uint16_t, uint16_t>>& holder) {
+    int child_status = -1;
+    waitpid(child, &child_status, 0);
+    EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
+        << "the child shared the parent's turn";
+    EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+    EXPECT_EQ(1u, controller().request_count());
+  }
+
   // The request has reached the simulator, so its sender holds the lock.
   void wait_for_requests(size_t count) {
     auto start = std::chrono::steady_clock::now();
@@ -285,17 +302,11 @@ TEST_F(CmdsetPortLock, ForkedChildTakesItsOwnLock) {
   if (child == 0) {
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(2);
-    uint16_t child_word = 0;
-    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+    exit_by_whether_the_port_timed_out();
   }
   auto holder = hold_port();
   ASSERT_EQ(1, write(go[1], "x", 1));
-  int child_status = -1;
-  waitpid(child, &child_status, 0);
-  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
-      << "the child shared the parent's turn";
-  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
-  EXPECT_EQ(1u, controller().request_count());
+  expect_child_waited(child, holder);
   close(go[0]);
   close(go[1]);
 }
@@ -307,15 +318,9 @@ TEST_F(CmdsetPortLock, ChildForkedDuringTheParentsTurnWaits) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    uint16_t child_word = 0;
-    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+    exit_by_whether_the_port_timed_out();
   }
-  int child_status = -1;
-  waitpid(child, &child_status, 0);
-  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
-      << "the child shared the parent's turn";
-  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
-  EXPECT_EQ(1u, controller().request_count());
+  expect_child_waited(child, holder);
 }
 
 // Whatever a lock file holds when nobody uses it (left by a process killed
