@@ -160,9 +160,10 @@ bool holds_our_layout(int fd) {
 }
 
 // Ends holding the file lock shared, with the file mapped at `*shared`.
-// Another process holds the file exclusively only for the moment it takes
-// to rebuild it, or while it is in a layout not ours: look again every
-// millisecond until the deadline.
+// The file is out of reach only while another process rebuilds it, while a
+// process of the former design (which locked the file exclusively for each
+// transaction) works the port, or while processes of another layout use
+// it: look again every millisecond until the deadline.
 LockResult attach(int fd, int64_t deadline_ms, SharedLock** shared) {
   for (;;) {
     if (set_file_lock(fd, F_WRLCK) == 0) {
