@@ -348,16 +348,23 @@ bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uin
     return true;
 }
 
-void OutputEditor::recalcFromWidth()
+// A calculation that lands inside another call's wait would interleave with
+// it on the same port; it runs once that call is done.
+bool OutputEditor::mayCalculateNow(QTimer &retry)
 {
     if (!attached)
-        return;
-    // A calculation that lands inside another call's wait would interleave
-    // with it on the same port; run it once that call is done.
+        return false;
     if (MessagePump::waiting()) {
-        widthRecalcTimer.start();
-        return;
+        retry.start();
+        return false;
     }
+    return true;
+}
+
+void OutputEditor::recalcFromWidth()
+{
+    if (!mayCalculateNow(widthRecalcTimer))
+        return;
     const quint32 width = static_cast<quint32>(pwBox->value());
     const float current = static_cast<float>(currBox->value());
 
@@ -376,12 +383,8 @@ void OutputEditor::recalcFromWidth()
 
 void OutputEditor::recalcFromCurrent()
 {
-    if (!attached)
+    if (!mayCalculateNow(currentRecalcTimer))
         return;
-    if (MessagePump::waiting()) {
-        currentRecalcTimer.start();
-        return;
-    }
     const float current = static_cast<float>(currBox->value());
 
     if (!prioritizeCurrent) {

@@ -97,6 +97,7 @@ private:
     bool readConfig(int generation, ChannelConfig *cfg);
     bool readLightName(int generation, char *light, size_t size);
     bool readLimits(const ChannelConfig &cfg, float *currentLimit, uint16_t *frequency);
+    bool mayCalculateNow(QTimer &retry);
     void recalcFromWidth();
     void recalcFromCurrent();
     void showMaxFrequency(quint32 width, float current);
