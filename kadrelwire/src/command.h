@@ -34,7 +34,8 @@ class Command {
   // The same for a command whose request asks for asked_results bytes.
   uint16_t run(uint8_t port, size_t asked_results, int timeout_ms);
 
-  // The results; meaningful only after run() returned 0.
+  // The results; meaningful only after run() returned 0.  A decoder that
+  // reads more than the answer holds gets zeros and a failed reader.
   common::ByteReader results() const { return {results_, result_length_}; }
   const uint8_t* result_bytes() const { return results_; }
   size_t result_length() const { return result_length_; }

@@ -75,7 +75,7 @@ KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
   *address = results.be32();
   *mask = results.be32();
   *gateway = results.be32();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_ip(uint8_t port, uint32_t address, uint32_t mask, uint32_t gateway) {

@@ -29,7 +29,7 @@ KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, 
   *width = results.be32();
   *delay = results.be16();
   *current = results.f32();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_pulse(uint8_t port, uint8_t output, uint32_t width, uint16_t delay,
@@ -51,7 +51,7 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
   common::ByteReader results = command.results();
   *off_time = results.be32();
   *count = results.be16();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
@@ -73,7 +73,7 @@ KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mas
   common::ByteReader results = command.results();
   *mask = results.u8();
   *edge = results.u8();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_trigger_map(uint8_t port, uint8_t input, uint8_t mask, uint8_t edge) {
