@@ -7,7 +7,7 @@
 // Time is wall time, CPU is the client thread's own CPU time; the table at
 // the end sets each pair side by side.  allocs_per_op counts the client
 // thread's heap allocations, for linkwerk and for kadrelwire (Gen1*).
-// LockPair is what the port lock alone costs.
+// LockPair is what the former port lock alone cost.
 //
 // --fixed-iterations=N runs every benchmark exactly N times, for counting
 // system calls (bench/count_syscalls).
@@ -175,9 +175,10 @@ void Gen1Status(benchmark::State& state) {
   kdx8_shutdown(0);
 }
 
-// What the port lock costs by itself: the pair of open-file-description
-// lock calls that every transaction makes to keep other processes off the
-// port, on a file of the same kind, without any exchange.
+// What the port lock once cost by itself: the pair of open-file-description
+// lock calls that every transaction made to keep other processes off the
+// port, on a file of the same kind, without any exchange.  Kept to compare
+// with: the lock now makes no system call while nobody else holds it.
 void LockPair(benchmark::State& state) {
   const std::string path = bench::scratch_folder() + "/lock-pair";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -11,6 +11,6 @@ function(vantor_add_tests prefix)
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/"
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "VANTOR_TEST=1" ${ARG_PROPERTIES})
+      PROPERTIES ${ARG_PROPERTIES})
   endforeach()
 endfunction()

@@ -26,6 +26,7 @@ namespace linkwerk {
 namespace {
 
 constexpr size_t kDiscardChunk = 512;
+constexpr int kMaxStaleReads = 64;
 constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
 // 0 once the socket is ready for `events`, else the time-out or the failure.
@@ -41,16 +42,25 @@ uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
 }
 
 // Reads until the socket has nothing more; a read that finds it empty is the
-// only cost when nothing is stale.
-uint16_t discard_pending_input(int socket) {
+// only cost when nothing is stale.  A peer that keeps streaming cannot hold
+// the caller: after a fixed number of reads or the time-out, whichever comes
+// first, the command goes on, and whatever still streams in is read as its
+// answer and refused within the time-out.
+uint16_t discard_pending_input(int socket, int timeout_ms) {
   uint8_t scratch[kDiscardChunk];
-  for (;;) {
+  int64_t deadline = 0;  // set by the first stale read
+  for (int reads = 0; reads < kMaxStaleReads; ++reads) {
     ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n > 0) continue;
+    if (n > 0) {
+      if (deadline == 0) deadline = platform::monotonic_ms() + timeout_ms;
+      if (platform::monotonic_ms() >= deadline) return 0;
+      continue;
+    }
     if (n == 0) return TKTCP_SOCKET_ERR;  // the controller closed the connection
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     if (errno != EINTR) return TKTCP_SOCKET_ERR;
   }
+  return 0;
 }
 
 // Only a full send buffer waits, and no longer than the time-out.
@@ -123,7 +133,7 @@ uint16_t validate_response(uint8_t request_opcode, const uint8_t* response) {
 
 uint16_t exchange(int socket, uint8_t* request, uint8_t* response, int timeout_ms) {
   if (socket < 0) return TKTCP_INVALID_PORT_ERR;
-  if (uint16_t status = discard_pending_input(socket)) return status;
+  if (uint16_t status = discard_pending_input(socket, timeout_ms)) return status;
   const CommandLengths* lengths = find_command_lengths(request[1]);
   if (lengths == nullptr) return TKCMDSET_INVALID_COMMAND_ERR;
   const size_t covered = kPayloadOffset + lengths->request;

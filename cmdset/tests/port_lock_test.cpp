@@ -120,6 +120,23 @@ class CmdsetPortLock : public cmdset_test::SimFixture {
     return holder;
   }
 
+  // In a forked child: exits 0 when a status command times out waiting for
+  // the port.
+  [[noreturn]] static void exit_by_whether_the_port_timed_out() {
+    uint16_t child_word = 0;
+    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+  }
+
+  // The child timed out waiting, and the holder's turn went on undisturbed.
+  void expect_child_waited(pid_t child, std::future<std::pair<uint16_t, uint16_t>>& holder) {
+    int child_status = -1;
+    waitpid(child, &child_status, 0);
+    EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
+        << "the child shared the parent's turn";
+    EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+    EXPECT_EQ(1u, controller().request_count());
+  }
+
   // The request has reached the simulator, so its sender holds the lock.
   void wait_for_requests(size_t count) {
     auto start = std::chrono::steady_clock::now();
@@ -285,19 +302,43 @@ TEST_F(CmdsetPortLock, ForkedChildTakesItsOwnLock) {
   if (child == 0) {
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(2);
-    uint16_t child_word = 0;
-    _exit(tkcmdset_status(0, &child_word) == TKCMDSET_MUTEX_TIMEOUT_ERR ? 0 : 1);
+    exit_by_whether_the_port_timed_out();
   }
   auto holder = hold_port();
   ASSERT_EQ(1, write(go[1], "x", 1));
-  int child_status = -1;
-  waitpid(child, &child_status, 0);
-  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
-      << "the child shared the parent's turn";
-  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
-  EXPECT_EQ(1u, controller().request_count());
+  expect_child_waited(child, holder);
   close(go[0]);
   close(go[1]);
+}
+
+// The lock knows its holder by thread: a child forked while a thread of
+// its parent holds the port has threads of its own and must wait too.
+TEST_F(CmdsetPortLock, ChildForkedDuringTheParentsTurnWaits) {
+  auto holder = hold_port();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    exit_by_whether_the_port_timed_out();
+  }
+  expect_child_waited(child, holder);
+}
+
+// Whatever a lock file holds when nobody uses it (left by a process killed
+// while making it, by another build, by anything) is made over, not
+// trusted and not refused.  48 bytes is the size of a real one here.
+TEST_F(CmdsetPortLock, LockFileOfAnotherSizeOrContentIsMadeOver) {
+  cmdset_test::TempDir scratch;
+  const std::string runtime = scratch.path() + "/runtime";
+  mkdir(runtime.c_str(), 0700);
+  mkdir((runtime + "/linkwerk").c_str(), 0700);
+  for (size_t size : {size_t{3}, size_t{48}, size_t{4096}}) {
+    SCOPED_TRACE(size);
+    cmdset_test::write_file(runtime + "/linkwerk/TCP_sema_0", std::vector<uint8_t>(size, 0xFF));
+    Environment environment(runtime.c_str(), scratch.path());
+    Helper helper(0, environment.get());
+    ASSERT_EQ("ready", helper.line());
+    EXPECT_EQ(0u, parse(helper.line()).status);
+  }
 }
 
 }  // namespace

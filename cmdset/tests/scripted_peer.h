@@ -1,23 +1,28 @@
-// A TCP peer on loopback that answers the first 3-byte request with exactly
-// the given bytes and then keeps the connection open until the client
-// closes it: for frames the simulator would never send.
+// TCP peers on loopback for what the simulator would never send: one that
+// answers the first 3-byte request with exactly the given bytes, one that
+// never stops sending.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace cmdset_test {
 
-class ScriptedPeer {
+// A TCP peer on loopback: its one connection is served by `serve` on a
+// thread of its own, then kept open until the client closes it.
+class LoopbackPeer {
  public:
-  explicit ScriptedPeer(std::vector<uint8_t> answer) {
+  explicit LoopbackPeer(std::function<void(int)> serve) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -26,23 +31,21 @@ class ScriptedPeer {
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener_, 1) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      close(listener_);
       throw std::runtime_error("cannot listen on loopback");
     }
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, answer = std::move(answer)] {
+    thread_ = std::thread([this, serve = std::move(serve)] {
       int peer = accept(listener_, nullptr, nullptr);
       if (peer < 0) return;
-      uint8_t request[3];
-      if (recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request) {
-        send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
-      }
+      serve(peer);
       uint8_t byte;
       while (recv(peer, &byte, 1, 0) > 0) {
       }
       close(peer);
     });
   }
-  ~ScriptedPeer() {
+  ~LoopbackPeer() {
     shutdown(listener_, SHUT_RDWR);
     thread_.join();
     close(listener_);
@@ -53,6 +56,39 @@ class ScriptedPeer {
   int listener_ = -1;
   uint16_t port_ = 0;
   std::thread thread_;
+};
+
+class ScriptedPeer : public LoopbackPeer {
+ public:
+  explicit ScriptedPeer(std::vector<uint8_t> answer)
+      : LoopbackPeer([answer = std::move(answer)](int peer) {
+          uint8_t request[3];
+          if (recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request) {
+            send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+          }
+        }) {}
+};
+
+inline void run_on_cpu(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+// Sends zero bytes as fast as the connection takes them for `stream_ms`,
+// then stays silent: a controller gone haywire.  Its thread runs on `cpu`.
+class StreamingPeer : public LoopbackPeer {
+ public:
+  StreamingPeer(int stream_ms, int cpu)
+      : LoopbackPeer([stream_ms, cpu](int peer) {
+          run_on_cpu(cpu);
+          std::vector<uint8_t> zeros(64 * 1024, 0);
+          auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stream_ms);
+          while (std::chrono::steady_clock::now() < end &&
+                 send(peer, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0) {
+          }
+        }) {}
 };
 
 }  // namespace cmdset_test

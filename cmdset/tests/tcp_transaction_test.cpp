@@ -170,4 +170,34 @@ TEST_F(CmdsetTcpTransaction, DamagedFramesFailTheirCheckFirst) {
   }
 }
 
+// A peer that never stops sending cannot keep a command past its time-out:
+// the stale bytes are thrown away only so long.  The command runs on the
+// peer's CPU below it in priority, so the peer refills the socket whenever
+// it can and the command never finds it empty.
+TEST_F(CmdsetTcpTransaction, StreamingPeerCannotHoldTheCommand) {
+  cpu_set_t allowed;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof allowed, &allowed));
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+  cmdset_test::StreamingPeer peer(12000, cpu);
+  set_setting_u32("TCP Port", peer.port());
+  ASSERT_EQ(0, tkcmdset_connect(1, nullptr, "127.0.0.1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the socket is full
+  uint16_t status = 0;
+  int64_t took_ms = 0;
+  std::thread command([&] {
+    cmdset_test::run_on_cpu(cpu);
+    sched_param lowest{};
+    sched_setscheduler(0, SCHED_IDLE, &lowest);
+    uint16_t word = 9;
+    auto start = std::chrono::steady_clock::now();
+    status = tkcmdset_status(1, &word);
+    took_ms = elapsed_ms(start);
+  });
+  command.join();
+  EXPECT_NE(0, status);
+  EXPECT_LT(took_ms, 4000 + 1000);
+  tkcmdset_shutdown(1);
+}
+
 }  // namespace

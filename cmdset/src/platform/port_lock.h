@@ -1,6 +1,7 @@
 // Per-port, per-transport locks shared by every thread and process of the
-// user.  The kernel drops a lock when its holder dies, so a crashed client
-// never locks the others out of a port.
+// user.  A holder that dies hands the lock to the next caller at once, so a
+// crashed client never locks the others out of a port.  While nobody else
+// holds a port, taking and giving back its lock makes no system call.
 #pragma once
 
 namespace linkwerk::platform {

@@ -11,7 +11,7 @@ namespace vantorsim::gen1 {
 // catalogue so the model refuses requests with exactly the codes it knows.
 enum Status : uint16_t {
 #define KDX8_STATUS(name, code, text) name = code,
-#include "../../../kadrelwire/include/kdx8_status.def"
+#include "kdx8_status.def"
 #undef KDX8_STATUS
   OK = 0
 };

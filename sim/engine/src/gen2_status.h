@@ -8,7 +8,7 @@ namespace vantorsim::gen2 {
 
 enum Status : uint16_t {
 #define TKCMDSET_STATUS(name, code, text) name = code,
-#include "../../../cmdset/include/tkcmdset_status.def"
+#include "tkcmdset_status.def"
 #undef TKCMDSET_STATUS
   OK = 0
 };
