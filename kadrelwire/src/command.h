@@ -44,7 +44,7 @@ class Command {
   uint16_t exchange(uint8_t port, size_t expected_results, bool exact, int timeout_ms);
 
   Opcode opcode_;
-  const CommandShape& shape_;
+  CommandShape shape_;
   uint8_t request_[kMaxRequestFrame] = {};
   uint8_t response_[kResponseFrame] = {};
   common::ByteWriter arguments_;

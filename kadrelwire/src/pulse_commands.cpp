@@ -6,13 +6,6 @@
 
 using namespace kadrelwire;
 
-namespace {
-
-// Clients copy the text into 16-byte fields, so the controller keeps it short.
-constexpr size_t kMaxLightHeadText = 15;
-
-}  // namespace
-
 extern "C" {
 
 KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, uint16_t* delay,
@@ -97,5 +90,3 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
 }
 
 }  // extern "C"
-
-static_assert(kMaxLightHeadText < KDX8_LIGHTHEAD_BUFFER_SIZE, "the text and its NUL fit");
