@@ -9,7 +9,6 @@
 
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
 
 namespace {
@@ -27,7 +26,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text) {
   text[0] = '\0';
-  Command cmd(port, op::kFirmwareVersion, Entry::Small, Entry::Large);
+  Command cmd(port, op::kFirmwareVersion);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
   const char* payload = reinterpret_cast<const char*>(cmd.response_frame() + linkwerk::kPayloadOffset);
@@ -38,7 +37,7 @@ TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text) {
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record) {
-  Command cmd(port, op::kSystemInfo, Entry::Small, Entry::Large);
+  Command cmd(port, op::kSystemInfo);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(record, kSystemInfoLength);
   return status;
@@ -46,14 +45,14 @@ TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record) {
 
 TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status_word) {
   *status_word = 0;
-  Command cmd(port, op::kStatus, Entry::Small, Entry::Small);
+  Command cmd(port, op::kStatus);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *status_word = cmd.answer().be16();
   return status;
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* count) {
-  Command cmd(port, op::kErrorQueue, Entry::Small, Entry::Small);
+  Command cmd(port, op::kErrorQueue);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) {
     common::ByteReader answer = cmd.answer();
@@ -65,7 +64,7 @@ TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* 
 
 TKCMDSET_API uint16_t tkcmdset_echo(uint8_t port, const uint8_t* input, uint8_t* output) {
   output[0] = 0;
-  Command cmd(port, op::kEcho, Entry::Large, Entry::Large);
+  Command cmd(port, op::kEcho);
   cmd.payload().bytes(input, kEchoRequestPayload);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(output, kEchoRecordLength);

@@ -6,13 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command_table.h"
 #include "common/bytes.h"
 
 namespace linkwerk {
-
-// Which report-table entry a frame uses: a small one holds a payload of at
-// most 18 bytes, a large one up to 118.
-enum class Entry : uint8_t { Small, Large };
 
 constexpr int kStandardTimeoutMs = 4000;
 constexpr int kSupplyTimeoutMs = 5000;
@@ -25,17 +22,23 @@ constexpr size_t kPayloadOffset = 2;
 // transaction allocates nothing.
 class Command {
  public:
-  Command(uint8_t port, uint8_t opcode, Entry request, Entry response);
+  // The report entries of both frames follow from the opcode's lengths in
+  // the command table.
+  Command(uint8_t port, uint8_t opcode);
+  Command(const Command&) = delete;  // the payload writer points into this object
+  Command& operator=(const Command&) = delete;
 
   // Writes the request payload, starting after the report byte and opcode.
-  common::ByteWriter payload() { return {request_ + kPayloadOffset, kFrameBufferSize - kPayloadOffset - 1}; }
+  common::ByteWriter& payload() { return payload_; }
 
   // Runs the command on the port's transport.  Returns the transaction's
   // status; TKUSB_INVALID_PORT_ERR for a port of 50 or higher, without
-  // taking any lock.
+  // taking any lock; TKCMDSET_INVALID_PARAM_ERR, sending nothing, when the
+  // payload did not fit the frame.
   uint16_t run(int timeout_ms);
 
-  // The response payload; meaningful only after run() returned 0.
+  // The response payload; meaningful only after run() returned 0.  A
+  // decoder that reads past the frame gets zeros and a failed reader.
   common::ByteReader answer() const {
     return {response_ + kPayloadOffset, kFrameBufferSize - kPayloadOffset};
   }
@@ -45,6 +48,7 @@ class Command {
   uint8_t port_;
   uint8_t request_[kFrameBufferSize];
   uint8_t response_[kFrameBufferSize];
+  common::ByteWriter payload_{request_ + kPayloadOffset, kFrameBufferSize - kPayloadOffset - 1};
 };
 
 }  // namespace linkwerk

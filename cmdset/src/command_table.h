@@ -1,5 +1,5 @@
-// Payload lengths of every opcode the controller knows.  TCP has no framing
-// of its own, so the length of a frame in either direction comes from here.
+// Payload lengths of every opcode the controller knows, and the report entry
+// each direction of a command uses.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +17,15 @@ constexpr size_t kCommandCount = 60;
 
 // The row for opcode, or nullptr when the library does not know it.
 const CommandLengths* find_command_lengths(uint8_t opcode);
+
+// Which report-table entry a frame uses: a small one holds a payload of at
+// most 18 bytes, a large one up to 118.
+enum class Entry : uint8_t { Small, Large };
+
+constexpr size_t kSmallEntryPayload = 18;
+
+constexpr Entry entry_for(size_t payload_length) {
+  return payload_length > kSmallEntryPayload ? Entry::Large : Entry::Small;
+}
 
 }  // namespace linkwerk

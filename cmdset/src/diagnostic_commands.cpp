@@ -6,7 +6,6 @@
 
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
 
 namespace {
@@ -17,7 +16,7 @@ template <typename Value, typename Decode>
 uint16_t read_channel(uint8_t port, uint8_t opcode, uint8_t channel, Value* result,
                       Decode decode) {
   *result = 0;
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) {
@@ -43,7 +42,7 @@ uint16_t read_analogue(uint8_t port, uint8_t opcode, uint8_t channel, uint16_t* 
 extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector) {
-  Command cmd(port, op::kRunDiagnostics, Entry::Small, Entry::Small);
+  Command cmd(port, op::kRunDiagnostics);
   cmd.payload().u8(selector);
   return cmd.run(linkwerk::kLongTimeoutMs);
 }
@@ -51,7 +50,7 @@ TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector) {
 TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t value,
                                        uint32_t* result) {
   if (result != nullptr) *result = 0;
-  Command cmd(port, op::kSpecial, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSpecial);
   cmd.payload().be16(function).be32(value);
   uint16_t status = cmd.run(linkwerk::kLongTimeoutMs);
   if (status == 0 && result != nullptr) *result = cmd.answer().be32();
@@ -59,13 +58,13 @@ TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t
 }
 
 TKCMDSET_API uint16_t tkcmdset_execute(uint8_t port, uint32_t value) {
-  Command cmd(port, op::kExecute, Entry::Small, Entry::Small);
+  Command cmd(port, op::kExecute);
   cmd.payload().be32(value);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_trigger(uint8_t port, uint8_t output) {
-  Command cmd(port, op::kTrigger, Entry::Small, Entry::Small);
+  Command cmd(port, op::kTrigger);
   cmd.payload().u8(output);
   return cmd.run(kStandardTimeoutMs);
 }
@@ -84,7 +83,7 @@ TKCMDSET_API uint16_t tkcmdset_get_an_out(uint8_t port, uint8_t channel, uint16_
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_an_out(uint8_t port, uint8_t channel, uint16_t value) {
-  Command cmd(port, op::kSetAnalogOut, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetAnalogOut);
   cmd.payload().u8(channel).be16(value);
   return cmd.run(kStandardTimeoutMs);
 }
@@ -98,7 +97,7 @@ TKCMDSET_API uint16_t tkcmdset_get_dig_out(uint8_t port, uint8_t channel, uint8_
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_t state) {
-  Command cmd(port, op::kSetDigitalOut, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetDigitalOut);
   cmd.payload().u8(channel).u8(state);
   return cmd.run(kStandardTimeoutMs);
 }

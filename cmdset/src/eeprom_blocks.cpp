@@ -15,20 +15,14 @@ constexpr uint16_t kTcpBlockBuffer = 112;
 constexpr uint16_t kEepromReadOverhead = 2;
 constexpr uint16_t kBlockOverhead = 8;
 
-struct BlockCommand {
-  uint8_t opcode;
-  Entry request;
-  Entry response;
-};
-
-BlockCommand block_command(BlockKind kind) {
+uint8_t block_opcode(BlockKind kind) {
   switch (kind) {
-    case BlockKind::EepromRead: return {op::kReadEepromBlock, Entry::Small, Entry::Large};
-    case BlockKind::EepromWrite: return {op::kWriteEepromBlock, Entry::Large, Entry::Small};
-    case BlockKind::MemoryRead: return {op::kReadMemoryBlock, Entry::Small, Entry::Large};
-    case BlockKind::MemoryWrite: return {op::kWriteMemoryBlock, Entry::Large, Entry::Small};
+    case BlockKind::EepromRead: return op::kReadEepromBlock;
+    case BlockKind::EepromWrite: return op::kWriteEepromBlock;
+    case BlockKind::MemoryRead: return op::kReadMemoryBlock;
+    case BlockKind::MemoryWrite: return op::kWriteMemoryBlock;
   }
-  return {0, Entry::Small, Entry::Small};
+  return 0;
 }
 
 bool is_eeprom(BlockKind kind) {
@@ -76,11 +70,11 @@ uint16_t read_block(uint8_t port, BlockKind kind, uint32_t address, uint8_t* buf
   if (length == 0) return 0;
   uint16_t limit = 0;
   if (uint16_t status = check_transfer(port, kind, &limit)) return status;
-  const BlockCommand command = block_command(kind);
+  const uint8_t opcode = block_opcode(kind);
   for (uint32_t done = 0; done < length;) {
     auto chunk = static_cast<uint16_t>(length - done < limit ? length - done : limit);
-    Command cmd(port, command.opcode, command.request, command.response);
-    common::ByteWriter out = cmd.payload();
+    Command cmd(port, opcode);
+    common::ByteWriter& out = cmd.payload();
     put_address(out, kind, address + done);
     out.be16(chunk);
     if (uint16_t status = cmd.run(kStandardTimeoutMs)) return status;
@@ -95,11 +89,11 @@ uint16_t write_block(uint8_t port, BlockKind kind, uint32_t address, const uint8
   if (length == 0) return 0;
   uint16_t limit = 0;
   if (uint16_t status = check_transfer(port, kind, &limit)) return status;
-  const BlockCommand command = block_command(kind);
+  const uint8_t opcode = block_opcode(kind);
   for (uint32_t done = 0; done < length;) {
     auto chunk = static_cast<uint16_t>(length - done < limit ? length - done : limit);
-    Command cmd(port, command.opcode, command.request, command.response);
-    common::ByteWriter out = cmd.payload();
+    Command cmd(port, opcode);
+    common::ByteWriter& out = cmd.payload();
     put_address(out, kind, address + done);
     out.be16(chunk).bytes(buffer + done, chunk);
     out.zeros(kWritePayload - out.position());

@@ -6,7 +6,6 @@
 
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 // the controller's 32 bits out, handed over as the float they encode.
 uint16_t calc_float_for_pulse(uint8_t port, uint8_t opcode, uint8_t channel, uint32_t width,
                               float current, float* result) {
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   cmd.payload().u8(channel).be32(width).f32(current);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *result = cmd.answer().f32();
@@ -38,7 +37,7 @@ TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
                                              float current, uint16_t* frequency) {
-  Command cmd(port, op::kCalcMaxFreq, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxFreq);
   cmd.payload().u8(channel).be32(width).f32(current);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *frequency = cmd.answer().be16();
@@ -47,7 +46,7 @@ TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
                                                 float* current) {
-  Command cmd(port, op::kCalcMaxCurrent, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxCurrent);
   cmd.payload().u8(channel).be32(width);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *current = cmd.answer().f32();
@@ -56,7 +55,7 @@ TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, u
 
 TKCMDSET_API uint16_t tkcmdset_calc_max_width(uint8_t port, uint8_t channel, float current,
                                               uint32_t* width) {
-  Command cmd(port, op::kCalcMaxWidth, Entry::Small, Entry::Small);
+  Command cmd(port, op::kCalcMaxWidth);
   cmd.payload().u8(channel).f32(current);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *width = cmd.answer().be32();

@@ -7,7 +7,6 @@
 using linkwerk::BlockKind;
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 
 extern "C" {
 
@@ -32,7 +31,7 @@ TKCMDSET_API uint16_t tkcmdset_write_mem_block(uint8_t port, uint32_t address,
 }
 
 TKCMDSET_API uint16_t tkcmdset_read_mem(uint8_t port, uint32_t address, uint8_t* value) {
-  Command cmd(port, op::kReadMemory, Entry::Small, Entry::Small);
+  Command cmd(port, op::kReadMemory);
   cmd.payload().be32(address);
   uint16_t status = cmd.run(linkwerk::kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().u8();
@@ -40,7 +39,7 @@ TKCMDSET_API uint16_t tkcmdset_read_mem(uint8_t port, uint32_t address, uint8_t*
 }
 
 TKCMDSET_API uint16_t tkcmdset_write_mem(uint8_t port, uint32_t address, uint8_t value) {
-  Command cmd(port, op::kWriteMemory, Entry::Small, Entry::Small);
+  Command cmd(port, op::kWriteMemory);
   cmd.payload().be32(address).u8(value).u8(0);
   return cmd.run(linkwerk::kStandardTimeoutMs);
 }

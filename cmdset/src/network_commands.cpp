@@ -5,7 +5,6 @@
 
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
 
 namespace {
@@ -13,14 +12,14 @@ namespace {
 constexpr size_t kMacLength = 6;
 
 uint16_t get_byte(uint8_t port, uint8_t opcode, uint8_t* value) {
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().u8();
   return status;
 }
 
 uint16_t set_byte(uint8_t port, uint8_t opcode, uint8_t value) {
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   cmd.payload().u8(value);
   return cmd.run(kStandardTimeoutMs);
 }
@@ -31,7 +30,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                                       uint32_t* gateway) {
-  Command cmd(port, op::kGetIp, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetIp);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
   common::ByteReader in = cmd.answer();
@@ -43,20 +42,20 @@ TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t*
 
 TKCMDSET_API uint16_t tkcmdset_set_ip(uint8_t port, uint32_t address, uint32_t mask,
                                       uint32_t gateway) {
-  Command cmd(port, op::kSetIp, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetIp);
   cmd.payload().be32(address).be32(mask).be32(gateway);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_mac(uint8_t port, uint8_t mac[6]) {
-  Command cmd(port, op::kGetMac, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetMac);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) cmd.answer().bytes(mac, kMacLength);
   return status;
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_mac(uint8_t port, const uint8_t mac[6]) {
-  Command cmd(port, op::kSetMac, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetMac);
   cmd.payload().bytes(mac, kMacLength);
   return cmd.run(kStandardTimeoutMs);
 }

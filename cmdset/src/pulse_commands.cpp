@@ -6,7 +6,6 @@
 
 namespace op = linkwerk::op;
 using linkwerk::Command;
-using linkwerk::Entry;
 using linkwerk::kStandardTimeoutMs;
 using linkwerk::kSupplyTimeoutMs;
 
@@ -44,13 +43,13 @@ void read_config(common::ByteReader in, tkcmdset_pulse_config* record) {
 }
 
 uint16_t channel_only(uint8_t port, uint8_t opcode, uint8_t channel) {
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   cmd.payload().u8(channel);
   return cmd.run(kStandardTimeoutMs);
 }
 
 uint16_t set_map(uint8_t port, uint8_t opcode, uint8_t index, uint8_t first, uint8_t second) {
-  Command cmd(port, opcode, Entry::Small, Entry::Small);
+  Command cmd(port, opcode);
   cmd.payload().u8(index).u8(first).u8(second);
   return cmd.run(kStandardTimeoutMs);
 }
@@ -61,7 +60,7 @@ extern "C" {
 
 TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record) {
-  Command cmd(port, op::kGetPulseConfig, Entry::Small, Entry::Large);
+  Command cmd(port, op::kGetPulseConfig);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) read_config(cmd.answer(), record);
@@ -70,8 +69,8 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record) {
-  Command cmd(port, op::kSetPulseConfig, Entry::Large, Entry::Large);
-  common::ByteWriter out = cmd.payload();
+  Command cmd(port, op::kSetPulseConfig);
+  common::ByteWriter& out = cmd.payload();
   out.u8(channel);
   write_config(out, *record);
   out.f32(record->auxiliary);
@@ -93,7 +92,7 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t
   *width = 0;
   *delay = 0;
   *current = 0.0f;
-  Command cmd(port, op::kGetPulse, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetPulse);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -107,7 +106,7 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse(uint8_t port, uint8_t channel, uint32_t width,
                                          uint16_t delay, float current) {
-  Command cmd(port, op::kSetPulse, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetPulse);
   cmd.payload().u8(channel).be32(width).be16(delay).f32(current);
   return cmd.run(kSupplyTimeoutMs);
 }
@@ -116,7 +115,7 @@ TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_
                                           uint16_t* second) {
   *first = 0;
   *second = 0;
-  Command cmd(port, op::kGetRepeat, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetRepeat);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -128,7 +127,7 @@ TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_
 
 TKCMDSET_API uint16_t tkcmdset_set_repeat(uint8_t port, uint8_t channel, uint32_t first,
                                           uint16_t second) {
-  Command cmd(port, op::kSetRepeat, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetRepeat);
   cmd.payload().u8(channel).be32(first).be16(second);
   return cmd.run(kSupplyTimeoutMs);
 }
@@ -137,7 +136,7 @@ TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint
                                                uint8_t* second) {
   *first = 0;
   *second = 0;
-  Command cmd(port, op::kGetTriggerMap, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetTriggerMap);
   cmd.payload().u8(index);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
@@ -161,7 +160,7 @@ TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t
 // The selector and the extra byte fall outside the TCP frames (the length
 // table sizes them without), so only a USB report carries them.
 TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uint8_t* value) {
-  Command cmd(port, op::kGetPulseOut, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetPulseOut);
   cmd.payload().u8(selector);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().u8();
@@ -169,14 +168,14 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uin
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_pulse_out(uint8_t port, uint8_t value, uint8_t extra) {
-  Command cmd(port, op::kSetPulseOut, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetPulseOut);
   cmd.payload().u8(value).u8(extra);
   return cmd.run(kStandardTimeoutMs);
 }
 
 TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint32_t* value) {
   *value = 0;
-  Command cmd(port, op::kGetHvSupply, Entry::Small, Entry::Small);
+  Command cmd(port, op::kGetHvSupply);
   cmd.payload().u8(channel);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status == 0) *value = cmd.answer().be32();
@@ -184,7 +183,7 @@ TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint
 }
 
 TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, float voltage) {
-  Command cmd(port, op::kSetHvSupply, Entry::Small, Entry::Small);
+  Command cmd(port, op::kSetHvSupply);
   cmd.payload().u8(channel).f32(voltage);
   return cmd.run(kSupplyTimeoutMs);
 }

@@ -22,7 +22,22 @@ bool is_rejection(const Response& response) {
 
 }  // namespace
 
-uint16_t Command::run(uint8_t port_number, size_t expected_results, int timeout_ms, bool exact) {
+Command::Command(Opcode opcode)
+    : opcode_(opcode),
+      shape_(command_shape(opcode)),
+      arguments_(request_ + kRequestHeader, shape_.arguments) {}
+
+uint16_t Command::run(uint8_t port, int timeout_ms) {
+  return exchange(port, shape_.results, shape_.fit == ResultFit::Exact, timeout_ms);
+}
+
+uint16_t Command::run(uint8_t port, size_t asked_results, int timeout_ms) {
+  return exchange(port, asked_results, true, timeout_ms);
+}
+
+uint16_t Command::exchange(uint8_t port_number, size_t expected_results, bool exact,
+                           int timeout_ms) {
+  if (!arguments_.ok()) return KDX8_INVALID_ARGUMENT_ERR;
   PortTurn turn(port_number);
   if (turn.status() != KDX8_OK) return turn.status();
   Port& port = turn.port();

@@ -33,31 +33,9 @@ constexpr uint8_t kRejectSequence = 0;
 constexpr uint8_t kRejectOpcode = 0xFF;
 
 enum class Opcode : uint8_t {
-  Status = 0x01,
-  FirmwareVersion = 0x02,
-  HardwareVersion = 0x03,
-  SerialNumber = 0x04,
-  RunDiagnostics = 0x05,
-  Special = 0x06,
-  GetVolts = 0x07,
-  Trigger = 0x08,
-  ReadEeprom = 0x10,
-  WriteEeprom = 0x11,
-  GetPulse = 0x20,
-  SetPulse = 0x21,
-  GetRepeat = 0x22,
-  SetRepeat = 0x23,
-  GetTriggerMap = 0x24,
-  SetTriggerMap = 0x25,
-  GetLightHead = 0x26,
-  GetIp = 0x30,
-  SetIp = 0x31,
-  GetMac = 0x32,
-  CalcLedTemp = 0x40,
-  CalcMaxCurrent = 0x41,
-  CalcMaxWidth = 0x42,
-  CalcMaxFreq = 0x43,
-  CalcSupplyVoltage = 0x44,
+#define KADRELWIRE_COMMAND(name, code, arguments, results, fit) name = code,
+#include "command_table.def"
+#undef KADRELWIRE_COMMAND
 };
 
 // EEPROM chunks: a read's data fills a response, a write's data shares the

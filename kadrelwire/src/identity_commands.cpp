@@ -9,13 +9,11 @@ namespace {
 
 using namespace kadrelwire;
 
-constexpr size_t kIdTextLength = 20;
-
 uint16_t read_text(uint8_t port, Opcode opcode, char* text) {
   if (text == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   text[0] = '\0';
   Command command(opcode);
-  uint16_t status = command.run(port, kIdTextLength, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   const char* answer = reinterpret_cast<const char*>(command.result_bytes());
   size_t n = strnlen(answer, KDX8_ID_TEXT_SIZE - 1);
@@ -32,7 +30,7 @@ KDX8_API uint16_t kdx8_status(uint8_t port, uint32_t* word) {
   if (word == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   *word = 0;
   Command command(Opcode::Status);
-  uint16_t status = command.run(port, 2, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *word = command.results().be16();
   return status;
 }
@@ -52,7 +50,7 @@ KDX8_API uint16_t kdx8_serial_number(uint8_t port, char* text) {
 KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector) {
   Command command(Opcode::RunDiagnostics);
   command.arguments().u8(selector);
-  return command.run(port, 0, kLongTimeoutMs);
+  return command.run(port, kLongTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
@@ -60,7 +58,7 @@ KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
   if (result != nullptr) *result = 0;
   Command command(Opcode::Special);
   command.arguments().be16(function).be32(value);
-  uint16_t status = command.run(port, 4, kLongTimeoutMs);
+  uint16_t status = command.run(port, kLongTimeoutMs);
   if (status == KDX8_OK && result != nullptr) *result = command.results().be32();
   return status;
 }
@@ -70,7 +68,7 @@ KDX8_API uint16_t kdx8_get_volts(uint8_t port, uint8_t channel, uint32_t* value)
   *value = 0;
   Command command(Opcode::GetVolts);
   command.arguments().u8(channel);
-  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *value = command.results().be32();
   return status;
 }
@@ -78,7 +76,7 @@ KDX8_API uint16_t kdx8_get_volts(uint8_t port, uint8_t channel, uint32_t* value)
 KDX8_API uint16_t kdx8_trigger(uint8_t port, uint8_t output) {
   Command command(Opcode::Trigger);
   command.arguments().u8(output);
-  return command.run(port, 0, kStandardTimeoutMs);
+  return command.run(port, kStandardTimeoutMs);
 }
 
 }  // extern "C"

@@ -11,7 +11,7 @@ KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t wid
   if (temperature == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcLedTemp);
   command.arguments().u8(channel).be32(width).f32(current);
-  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *temperature = command.results().f32();
   return status;
 }
@@ -21,7 +21,7 @@ KDX8_API uint16_t kdx8_calc_max_current(uint8_t port, uint8_t channel, uint32_t 
   if (current == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxCurrent);
   command.arguments().u8(channel).be32(width);
-  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *current = command.results().f32();
   return status;
 }
@@ -31,7 +31,7 @@ KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float curre
   if (width == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxWidth);
   command.arguments().u8(channel).f32(current);
-  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *width = command.results().be32();
   return status;
 }
@@ -41,7 +41,7 @@ KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t wid
   if (frequency == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxFreq);
   command.arguments().u8(channel).be32(width).f32(current);
-  uint16_t status = command.run(port, 2, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *frequency = command.results().be16();
   return status;
 }
@@ -51,7 +51,7 @@ KDX8_API uint16_t kdx8_calc_supply_voltage(uint8_t port, uint8_t channel, uint32
   if (voltage == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcSupplyVoltage);
   command.arguments().u8(channel).be32(width).f32(current);
-  uint16_t status = command.run(port, 4, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) *voltage = command.results().f32();
   return status;
 }

@@ -26,7 +26,7 @@ uint16_t read_chunk(uint8_t port, uint16_t address, uint8_t* data, uint8_t count
 uint16_t write_chunk(uint8_t port, uint16_t address, const uint8_t* data, uint8_t count) {
   Command command(Opcode::WriteEeprom);
   command.arguments().be16(address).u8(count).bytes(data, count);
-  return command.run(port, 0, kStandardTimeoutMs);
+  return command.run(port, kStandardTimeoutMs);
 }
 
 // Moves length bytes in chunks of at most chunk bytes; the first failing
@@ -69,25 +69,25 @@ KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                               uint32_t* gateway) {
   if (address == nullptr || mask == nullptr || gateway == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::GetIp);
-  uint16_t status = command.run(port, 12, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   common::ByteReader results = command.results();
   *address = results.be32();
   *mask = results.be32();
   *gateway = results.be32();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_ip(uint8_t port, uint32_t address, uint32_t mask, uint32_t gateway) {
   Command command(Opcode::SetIp);
   command.arguments().be32(address).be32(mask).be32(gateway);
-  return command.run(port, 0, kStandardTimeoutMs);
+  return command.run(port, kStandardTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]) {
   if (mac == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::GetMac);
-  uint16_t status = command.run(port, 6, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status == KDX8_OK) std::memcpy(mac, command.result_bytes(), 6);
   return status;
 }

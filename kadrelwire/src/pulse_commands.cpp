@@ -6,13 +6,6 @@
 
 using namespace kadrelwire;
 
-namespace {
-
-// Clients copy the text into 16-byte fields, so the controller keeps it short.
-constexpr size_t kMaxLightHeadText = 15;
-
-}  // namespace
-
 extern "C" {
 
 KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, uint16_t* delay,
@@ -23,20 +16,20 @@ KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, 
   *current = 0.0f;
   Command command(Opcode::GetPulse);
   command.arguments().u8(output);
-  uint16_t status = command.run(port, 10, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   common::ByteReader results = command.results();
   *width = results.be32();
   *delay = results.be16();
   *current = results.f32();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_pulse(uint8_t port, uint8_t output, uint32_t width, uint16_t delay,
                                  float current) {
   Command command(Opcode::SetPulse);
   command.arguments().u8(output).be32(width).be16(delay).f32(current);
-  return command.run(port, 0, kSupplyTimeoutMs);
+  return command.run(port, kSupplyTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_time,
@@ -46,19 +39,19 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
   *count = 0;
   Command command(Opcode::GetRepeat);
   command.arguments().u8(output);
-  uint16_t status = command.run(port, 6, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   common::ByteReader results = command.results();
   *off_time = results.be32();
   *count = results.be16();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
                                   uint16_t count) {
   Command command(Opcode::SetRepeat);
   command.arguments().u8(output).be32(off_time).be16(count);
-  return command.run(port, 0, kSupplyTimeoutMs);
+  return command.run(port, kSupplyTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask,
@@ -68,18 +61,18 @@ KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mas
   *edge = 0;
   Command command(Opcode::GetTriggerMap);
   command.arguments().u8(input);
-  uint16_t status = command.run(port, 2, kStandardTimeoutMs);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   common::ByteReader results = command.results();
   *mask = results.u8();
   *edge = results.u8();
-  return KDX8_OK;
+  return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
 KDX8_API uint16_t kdx8_set_trigger_map(uint8_t port, uint8_t input, uint8_t mask, uint8_t edge) {
   Command command(Opcode::SetTriggerMap);
   command.arguments().u8(input).u8(mask).u8(edge);
-  return command.run(port, 0, kStandardTimeoutMs);
+  return command.run(port, kStandardTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
@@ -87,7 +80,7 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
   char* text = static_cast<char*>(buffer);
   text[0] = '\0';
   Command command(Opcode::GetLightHead);
-  uint16_t status = command.run(port, kMaxLightHeadText, kStandardTimeoutMs, false);
+  uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   // The controller sends the text without a terminator; a NUL inside ends it.
   size_t n = strnlen(reinterpret_cast<const char*>(command.result_bytes()), command.result_length());
@@ -97,5 +90,3 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
 }
 
 }  // extern "C"
-
-static_assert(kMaxLightHeadText < KDX8_LIGHTHEAD_BUFFER_SIZE, "the text and its NUL fit");

@@ -1,10 +1,13 @@
 // Big-endian byte cursors over caller-owned buffers.  Every multi-byte value
 // to and from a controller goes through these, so no command code shifts
-// bytes by hand.  They never allocate; running off the end is a programming
-// error caught by the bounds the caller passes.
+// bytes by hand.  They never allocate.
+//
+// Running off the end touches nothing: the cursor stops, a read gives 0, and
+// the cursor stays failed from then on.  The caller makes a whole sequence of
+// reads or writes and checks ok() once, so a short buffer becomes a status
+// in every build rather than a read past the buffer.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,42 +51,46 @@ class ByteWriter {
   ByteWriter(uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   ByteWriter& u8(uint8_t v) {
-    assert(pos_ + 1 <= size_);
-    data_[pos_++] = v;
+    if (uint8_t* p = claim(1)) *p = v;
     return *this;
   }
   ByteWriter& be16(uint16_t v) {
-    assert(pos_ + 2 <= size_);
-    store_be16(data_ + pos_, v);
-    pos_ += 2;
+    if (uint8_t* p = claim(2)) store_be16(p, v);
     return *this;
   }
   ByteWriter& be32(uint32_t v) {
-    assert(pos_ + 4 <= size_);
-    store_be32(data_ + pos_, v);
-    pos_ += 4;
+    if (uint8_t* p = claim(4)) store_be32(p, v);
     return *this;
   }
   ByteWriter& f32(float v) { return be32(float_bits(v)); }
   ByteWriter& bytes(const void* src, size_t n) {
-    assert(pos_ + n <= size_);
-    std::memcpy(data_ + pos_, src, n);
-    pos_ += n;
+    if (uint8_t* p = claim(n); p != nullptr && n > 0) std::memcpy(p, src, n);
     return *this;
   }
   ByteWriter& zeros(size_t n) {
-    assert(pos_ + n <= size_);
-    std::memset(data_ + pos_, 0, n);
-    pos_ += n;
+    if (uint8_t* p = claim(n); p != nullptr && n > 0) std::memset(p, 0, n);
     return *this;
   }
 
   size_t position() const { return pos_; }
+  bool ok() const { return ok_; }
 
  private:
+  // The next n bytes, or nullptr once they would not fit.
+  uint8_t* claim(size_t n) {
+    if (!ok_ || n > size_ - pos_) {
+      ok_ = false;
+      return nullptr;
+    }
+    uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+  }
+
   uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+  bool ok_ = true;
 };
 
 class ByteReader {
@@ -91,38 +98,49 @@ class ByteReader {
   ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   uint8_t u8() {
-    assert(pos_ + 1 <= size_);
-    return data_[pos_++];
+    const uint8_t* p = take(1);
+    return p != nullptr ? *p : 0;
   }
   uint16_t be16() {
-    assert(pos_ + 2 <= size_);
-    uint16_t v = load_be16(data_ + pos_);
-    pos_ += 2;
-    return v;
+    const uint8_t* p = take(2);
+    return p != nullptr ? load_be16(p) : 0;
   }
   uint32_t be32() {
-    assert(pos_ + 4 <= size_);
-    uint32_t v = load_be32(data_ + pos_);
-    pos_ += 4;
-    return v;
+    const uint8_t* p = take(4);
+    return p != nullptr ? load_be32(p) : 0;
   }
   float f32() { return bits_float(be32()); }
+  // A failed copy zeroes dst, so no caller hands on stale bytes.
   void bytes(void* dst, size_t n) {
-    assert(pos_ + n <= size_);
-    std::memcpy(dst, data_ + pos_, n);
-    pos_ += n;
+    if (n == 0) return;
+    const uint8_t* p = take(n);
+    if (p != nullptr) {
+      std::memcpy(dst, p, n);
+    } else {
+      std::memset(dst, 0, n);
+    }
   }
-  void skip(size_t n) {
-    assert(pos_ + n <= size_);
-    pos_ += n;
-  }
+  void skip(size_t n) { take(n); }
 
   size_t position() const { return pos_; }
+  bool ok() const { return ok_; }
 
  private:
+  // The next n bytes, or nullptr once they are not all there.
+  const uint8_t* take(size_t n) {
+    if (!ok_ || n > size_ - pos_) {
+      ok_ = false;
+      return nullptr;
+    }
+    const uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+  }
+
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+  bool ok_ = true;
 };
 
 }  // namespace common
