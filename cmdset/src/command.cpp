@@ -30,20 +30,17 @@ Command::Command(uint8_t port, uint8_t opcode) : port_(port) {
   const Entry request = entry_for(lengths != nullptr ? lengths->request : 0);
   const Entry response = entry_for(lengths != nullptr ? lengths->response : 0);
   if (const Port* entry = port_entry(port)) {
-    request_[0] = request_entry(entry->reports, request).report_id;
-    response_[0] = response_entry(entry->reports, response).report_id;
+    request_[kReportOffset] = request_entry(entry->reports, request).report_id;
+    response_[kReportOffset] = response_entry(entry->reports, response).report_id;
   }
-  request_[1] = opcode;
+  request_[kOpcodeOffset] = opcode;
 }
 
 uint16_t Command::run(int timeout_ms) {
   const Port* entry = port_entry(port_);
   if (entry == nullptr) return TKUSB_INVALID_PORT_ERR;
   if (!payload_.ok()) return TKCMDSET_INVALID_PARAM_ERR;
-  if (entry->transport == Transport::Tcp) {
-    return tcp_transaction(port_, request_, response_, timeout_ms);
-  }
-  return usb_transaction(port_, request_, response_, timeout_ms);
+  return run_transaction(port_, request_, response_, timeout_ms);
 }
 
 }  // namespace linkwerk

@@ -8,15 +8,9 @@
 
 #include "command_table.h"
 #include "common/bytes.h"
+#include "transaction.h"
 
 namespace linkwerk {
-
-constexpr int kStandardTimeoutMs = 4000;
-constexpr int kSupplyTimeoutMs = 5000;
-constexpr int kLongTimeoutMs = 6000;
-
-constexpr size_t kFrameBufferSize = 200;
-constexpr size_t kPayloadOffset = 2;
 
 // A command's two frames live in this object, on the caller's stack: a
 // transaction allocates nothing.

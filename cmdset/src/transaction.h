@@ -1,9 +1,11 @@
-// One request and one response on a port, under the port's lock.  The
-// caller has built the request (report byte, opcode, payload) and put the
-// expected report ID at response[0]; both buffers are kFrameBufferSize.
-// On 0 the response buffer holds the answer frame.
+// One request and one response on a port, under the port's lock, and the
+// layout of the frames they carry.  The caller builds the request (report
+// byte, opcode, payload) and puts the expected report ID at response[0];
+// both buffers are kFrameBufferSize.  On 0 the response buffer holds the
+// answer frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/bytes.h"
@@ -11,8 +13,16 @@
 
 namespace linkwerk {
 
-uint16_t tcp_transaction(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms);
-uint16_t usb_transaction(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms);
+constexpr int kStandardTimeoutMs = 4000;
+constexpr int kSupplyTimeoutMs = 5000;
+constexpr int kLongTimeoutMs = 6000;
+constexpr int kPortLockTimeoutMs = 2000;
+
+// Every frame: report byte, opcode, payload (on TCP then a check byte).
+constexpr size_t kFrameBufferSize = 200;
+constexpr size_t kReportOffset = 0;
+constexpr size_t kOpcodeOffset = 1;
+constexpr size_t kPayloadOffset = 2;
 
 // The controller's marker for an error response in place of the opcode.
 constexpr uint8_t kErrorResponseMarker = '*';
@@ -21,10 +31,11 @@ constexpr uint8_t kErrorResponseMarker = '*';
 // response never means success: one that says 0 is a malformed answer, and
 // taking it for success would decode results from the error frame.
 inline uint16_t error_frame_status(const uint8_t* frame) {
-  uint16_t status = common::load_be16(frame + 2);
+  uint16_t status = common::load_be16(frame + kPayloadOffset);
   return status != 0 ? status : uint16_t{TKCMDSET_INVALID_RESPONSE_ERR};
 }
 
-constexpr int kPortLockTimeoutMs = 2000;
+// `port` must be below kPortCount.
+uint16_t run_transaction(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms);
 
 }  // namespace linkwerk

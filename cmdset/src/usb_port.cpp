@@ -6,9 +6,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "port_control.h"
 #include "port_table.h"
 #include "tkcmdset.h"
+#include "transport.h"
 
 namespace linkwerk {
 namespace {
@@ -81,16 +81,7 @@ const hid_device_info* choose_device(const hid_device_info* list, unsigned port,
   return chosen != nullptr ? chosen : find_by_position(list, port, product);
 }
 
-void close_hid_slot(HidSlot& slot) {
-  if (slot.device != nullptr) hid_close(slot.device);
-  slot.device = nullptr;
-  slot.open = 0;
-}
-
 }  // namespace
-
-void close_usb_port(Port& entry) { close_hid_slot(entry.hid); }
-
 }  // namespace linkwerk
 
 extern "C" TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product,
@@ -107,7 +98,7 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* prod
   const bool by_serial = serial != nullptr && serial[0] != '\0';
   if (by_serial) widen(serial, wide_serial);
 
-  close_hid_slot(entry->hid);
+  kUsbTransport.close(*entry);
   hid_device_info* list = hid_enumerate(kVendorId, kProductId);
   const hid_device_info* chosen =
       choose_device(list, port, wide_product, by_serial ? wide_serial : nullptr);

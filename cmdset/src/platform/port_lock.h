@@ -20,4 +20,26 @@ void release_port_lock(LockTransport transport, unsigned port);
 // At unload.  No lock may be held.
 void close_port_locks();
 
+// Holds a port's lock from construction to the end of its scope, so every
+// way out of a transaction gives it back.  Check result() before using the
+// port: the lock is held only when it is Acquired.
+class PortLockGuard {
+ public:
+  PortLockGuard(LockTransport transport, unsigned port, int timeout_ms)
+      : transport_(transport), port_(port),
+        result_(acquire_port_lock(transport, port, timeout_ms)) {}
+  ~PortLockGuard() {
+    if (result_ == LockResult::Acquired) release_port_lock(transport_, port_);
+  }
+  PortLockGuard(const PortLockGuard&) = delete;
+  PortLockGuard& operator=(const PortLockGuard&) = delete;
+
+  LockResult result() const { return result_; }
+
+ private:
+  LockTransport transport_;
+  unsigned port_;
+  LockResult result_;
+};
+
 }  // namespace linkwerk::platform

@@ -1,4 +1,4 @@
-// A command over TCP.  The stream has no framing, so every frame ends with a
+// The TCP transport.  The stream has no framing, so every frame ends with a
 // CRC-8 and its length comes from the command table.  Whatever a previous,
 // failed exchange left in the socket is thrown away before sending, so a
 // late answer is never taken for the next command's.
@@ -7,25 +7,29 @@
 // its own send and receive time-outs are never set.  Every read is tried
 // before waiting: a controller on the same machine has often answered by
 // then, and the exchange is one read to discard, one send and one read.
+//
+// Closing says goodbye properly: the sending side is shut, the controller's
+// last bytes are read until it hangs up too, so it sees an orderly close
+// rather than a reset.
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
-#include "command.h"
 #include "command_table.h"
 #include "common/crc.h"
 #include "platform/clock.h"
-#include "platform/port_lock.h"
 #include "port_table.h"
-#include "settings.h"
 #include "tkcmdset.h"
 #include "transaction.h"
+#include "transport.h"
 
 namespace linkwerk {
 namespace {
 
 constexpr size_t kDiscardChunk = 512;
+constexpr size_t kDrainChunk = 512;
 constexpr int kMaxStaleReads = 64;
 constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
@@ -46,7 +50,8 @@ uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
 // the caller: after a fixed number of reads or the time-out, whichever comes
 // first, the command goes on, and whatever still streams in is read as its
 // answer and refused within the time-out.
-uint16_t discard_pending_input(int socket, int timeout_ms) {
+uint16_t discard_pending_input(Port& port, int timeout_ms) {
+  const int socket = port.socket;
   uint8_t scratch[kDiscardChunk];
   int64_t deadline = 0;  // set by the first stale read
   for (int reads = 0; reads < kMaxStaleReads; ++reads) {
@@ -83,8 +88,8 @@ uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeo
 // The length of the frame whose first two bytes are at `frame`; 0 when its
 // opcode is in no table.
 size_t frame_length(const uint8_t* frame) {
-  if (frame[1] == kErrorResponseMarker) return kErrorFrameLength;
-  const CommandLengths* lengths = find_command_lengths(frame[1]);
+  if (frame[kOpcodeOffset] == kErrorResponseMarker) return kErrorFrameLength;
+  const CommandLengths* lengths = find_command_lengths(frame[kOpcodeOffset]);
   return lengths == nullptr ? 0 : kPayloadOffset + lengths->response + 1;
 }
 
@@ -126,43 +131,73 @@ bool check_byte_valid(const uint8_t* frame, size_t covered) {
 uint16_t validate_response(uint8_t request_opcode, const uint8_t* response) {
   const size_t covered = frame_length(response) - 1;
   if (!check_byte_valid(response, covered)) return TKCMDSET_CRC_ERR;
-  if (response[1] == kErrorResponseMarker) return error_frame_status(response);
-  if (response[1] != request_opcode) return TKCMDSET_INVALID_RESPONSE_ERR;
+  if (response[kOpcodeOffset] == kErrorResponseMarker) return error_frame_status(response);
+  if (response[kOpcodeOffset] != request_opcode) return TKCMDSET_INVALID_RESPONSE_ERR;
   return 0;
 }
 
-uint16_t exchange(int socket, uint8_t* request, uint8_t* response, int timeout_ms) {
-  if (socket < 0) return TKTCP_INVALID_PORT_ERR;
-  if (uint16_t status = discard_pending_input(socket, timeout_ms)) return status;
-  const CommandLengths* lengths = find_command_lengths(request[1]);
+uint16_t has_connection(const Port& port) {
+  return port.socket < 0 ? uint16_t{TKTCP_INVALID_PORT_ERR} : uint16_t{0};
+}
+
+// An opcode the command table does not know has no length: nothing is sent.
+uint16_t send_frame(Port& port, uint8_t* request, int timeout_ms) {
+  const CommandLengths* lengths = find_command_lengths(request[kOpcodeOffset]);
   if (lengths == nullptr) return TKCMDSET_INVALID_COMMAND_ERR;
   const size_t covered = kPayloadOffset + lengths->request;
   request[covered] = common::crc8(request, covered);
-  if (uint16_t status = send_request(socket, request, covered + 1, timeout_ms)) return status;
-  const size_t expected = kPayloadOffset + size_t{lengths->response} + 1;
-  if (uint16_t status = receive_frame(socket, expected, response, timeout_ms)) return status;
-  return validate_response(request[1], response);
+  return send_request(port.socket, request, covered + 1, timeout_ms);
 }
 
-uint16_t locked_exchange(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms) {
-  using platform::LockResult;
-  using platform::LockTransport;
-  LockResult lock = platform::acquire_port_lock(LockTransport::Tcp, port, kPortLockTimeoutMs);
-  if (lock == LockResult::TimedOut) return TKCMDSET_MUTEX_TIMEOUT_ERR;
-  if (lock == LockResult::Failed) return TKCMDSET_MUTEX_FAILED_ERR;
-  uint16_t status = exchange(port_entry(port)->socket, request, response, timeout_ms);
-  platform::release_port_lock(LockTransport::Tcp, port);
+// Only after send_frame succeeded, so the opcode is in the table.
+uint16_t receive_answer(Port& port, const uint8_t* request, uint8_t* response, int timeout_ms) {
+  const CommandLengths* lengths = find_command_lengths(request[kOpcodeOffset]);
+  const size_t expected = kPayloadOffset + size_t{lengths->response} + 1;
+  if (uint16_t status = receive_frame(port.socket, expected, response, timeout_ms)) return status;
+  return validate_response(request[kOpcodeOffset], response);
+}
+
+// A controller that never hangs up must not keep the caller forever: after
+// the usual transaction time-out the socket is closed anyway.
+uint16_t drain_until_closed(int socket) {
+  uint8_t scratch[kDrainChunk];
+  const int64_t deadline = platform::monotonic_ms() + kStandardTimeoutMs;
+  for (;;) {
+    int64_t left = deadline - platform::monotonic_ms();
+    if (left <= 0) return 0;
+    pollfd waiting{socket, POLLIN, 0};
+    int ready = poll(&waiting, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
+    if (ready <= 0) continue;
+    ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n == 0) return 0;
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return TKTCP_SOCKET_ERR;
+    }
+  }
+}
+
+uint16_t close_connection(Port& port) {
+  if (port.socket < 0) return TKTCP_INVALID_PORT_ERR;
+  if (shutdown(port.socket, SHUT_WR) != 0) return TKTCP_SOCKET_ERR;
+  uint16_t status = drain_until_closed(port.socket);
+  // Linux frees the descriptor even when close reports an error, so the
+  // slot is cleared either way; keeping it would close a reused number later.
+  if (close(port.socket) != 0) status = TKTCP_SOCKET_ERR;
+  port.socket = -1;
   return status;
 }
 
 }  // namespace
 
-uint16_t tcp_transaction(unsigned port, uint8_t* request, uint8_t* response, int timeout_ms) {
-  uint16_t status = locked_exchange(port, request, response, timeout_ms);
-  // Counted outside the lock: it touches the disk and must not hold up the
-  // next caller of the port.
-  if (status != 0) count_failed_command();
-  return status;
-}
+extern const TransportOps kTcpTransport = {
+    platform::LockTransport::Tcp,
+    /*counts_failed_commands=*/true,
+    has_connection,
+    discard_pending_input,
+    send_frame,
+    receive_answer,
+    close_connection,
+};
 
 }  // namespace linkwerk
