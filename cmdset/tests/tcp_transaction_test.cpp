@@ -1,5 +1,6 @@
-// The TCP transaction against the simulator: the bytes of a request, every
-// way an answer can go wrong, and that the port survives each of them.
+// The TCP transaction against the simulator: the bytes of a request and what
+// only a stream shows (a hang-up, damaged frames, a peer that never stops).
+// What both transports share is in transaction_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,6 @@
 namespace {
 
 using cmdset_test::elapsed_ms;
-using vantorsim::Fault;
 using vantorsim::FaultKind;
 
 constexpr uint8_t kStatusOpcode = 0x02;
@@ -51,55 +51,6 @@ TEST_F(CmdsetTcpTransaction, EchoSendsTheFirst50BytesAndReturnsThem) {
   EXPECT_EQ(0, std::memcmp(input, log[0].bytes.data() + 2, 50));
 }
 
-struct FailureCase {
-  const char* name;
-  Fault fault;
-  uint16_t status;
-  int64_t min_ms;  // the time-out rows wait for the full 4000 ms
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
-
-class CmdsetTcpFailure : public CmdsetTcpTransaction,
-                         public ::testing::WithParamInterface<FailureCase> {};
-
-// Each failure is counted once, clears the result, and leaves the port
-// usable for the next command.
-TEST_P(CmdsetTcpFailure, ReportsStatusCountsItAndRecovers) {
-  const FailureCase& c = GetParam();
-  Fault fault = c.fault;
-  fault.count = 1;
-  controller().set_fault(kStatusOpcode, fault);
-  gen2().set_status_word(7);
-
-  uint16_t word = 0xFFFF;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(c.status, tkcmdset_status(0, &word));
-  int64_t took = elapsed_ms(start);
-  EXPECT_EQ(0, word);
-  EXPECT_EQ(1u, fail_count());
-  EXPECT_GE(took, c.min_ms);
-  EXPECT_LT(took, c.min_ms + 1500);
-
-  ASSERT_EQ(0, tkcmdset_status(0, &word));
-  EXPECT_EQ(7, word);
-  EXPECT_EQ(1u, fail_count());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CmdsetTcpFailure,
-    ::testing::Values(
-        FailureCase{"ErrorResponse", {FaultKind::ErrorResponse, 0xFDF6}, 65014, 0},
-        FailureCase{"BadCheckByte", {FaultKind::BadCheck}, TKCMDSET_CRC_ERR, 0},
-        // get_an_out's answer has the status answer's length, so only the
-        // opcode tells them apart.
-        FailureCase{"OtherOpcode", {FaultKind::OtherOpcode, 0x21}, TKCMDSET_INVALID_RESPONSE_ERR,
-                    0},
-        FailureCase{"UnknownOpcode", {FaultKind::UnknownOpcode}, TKCMDSET_INVALID_COMMAND_ERR, 0},
-        FailureCase{"NoAnswer", {FaultKind::NoAnswer}, TKTCP_READ_TIMEOUT_ERR, 3900},
-        FailureCase{"Truncated", {FaultKind::Truncate, 3}, TKTCP_READ_TIMEOUT_ERR, 3900}),
-    [](const ::testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
-
 // A controller that hangs up can answer nothing more: the transaction ends at
 // once, and the next one finds the closed connection.
 TEST_F(CmdsetTcpTransaction, ClosedConnectionTimesOutThenFailsTheSocket) {
@@ -109,30 +60,6 @@ TEST_F(CmdsetTcpTransaction, ClosedConnectionTimesOutThenFailsTheSocket) {
   EXPECT_EQ(TKTCP_READ_TIMEOUT_ERR, tkcmdset_status(0, &word));
   EXPECT_LT(elapsed_ms(start), 3000);
   EXPECT_EQ(TKTCP_SOCKET_ERR, tkcmdset_status(0, &word));
-  EXPECT_EQ(2u, fail_count());
-}
-
-// The answer to a timed-out command arrives later and waits in the socket;
-// the next command must throw it away rather than take it for its own.
-TEST_F(CmdsetTcpTransaction, LateAnswerIsNotTakenByTheNextCommand) {
-  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 4300, "", 1});
-  uint16_t word = 0;
-  EXPECT_EQ(TKTCP_READ_TIMEOUT_ERR, tkcmdset_status(0, &word));
-  // Not a readiness wait: the late answer must be in the socket before the
-  // next request, or there would be nothing to discard.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  char firmware[TKCMDSET_FW_TEXT_SIZE];
-  ASSERT_EQ(0, tkcmdset_fw_version(0, firmware));
-  EXPECT_STREQ("6300-000917-004.017", firmware);
-}
-
-TEST_F(CmdsetTcpTransaction, ShutDownPortFailsEveryCommandAndCountsEach) {
-  ASSERT_EQ(0, tkcmdset_shutdown(0));
-  EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_shutdown(0));
-  uint16_t word = 0;
-  char firmware[TKCMDSET_FW_TEXT_SIZE];
-  EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_status(0, &word));
-  EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_fw_version(0, firmware));
   EXPECT_EQ(2u, fail_count());
 }
 
