@@ -28,8 +28,7 @@
 namespace linkwerk {
 namespace {
 
-constexpr size_t kDiscardChunk = 512;
-constexpr size_t kDrainChunk = 512;
+constexpr size_t kScratchSize = 512;  // bytes thrown away per read
 constexpr int kMaxStaleReads = 64;
 constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
@@ -52,7 +51,7 @@ uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
 // answer and refused within the time-out.
 uint16_t discard_pending_input(Port& port, int timeout_ms) {
   const int socket = port.socket;
-  uint8_t scratch[kDiscardChunk];
+  uint8_t scratch[kScratchSize];
   int64_t deadline = 0;  // set by the first stale read
   for (int reads = 0; reads < kMaxStaleReads; ++reads) {
     ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
@@ -160,7 +159,7 @@ uint16_t receive_answer(Port& port, const uint8_t* request, uint8_t* response, i
 // A controller that never hangs up must not keep the caller forever: after
 // the usual transaction time-out the socket is closed anyway.
 uint16_t drain_until_closed(int socket) {
-  uint8_t scratch[kDrainChunk];
+  uint8_t scratch[kScratchSize];
   const int64_t deadline = platform::monotonic_ms() + kStandardTimeoutMs;
   for (;;) {
     int64_t left = deadline - platform::monotonic_ms();
