@@ -13,6 +13,7 @@ namespace {
 using gen1test::kProduct;
 
 TEST(KadrelwireBackendChoice, SystemInformationOverTcpFailsItsCheck) {
+  vantorsim::testing::process_runtime_dir();  // linkwerk's port locks, not the user's
   gen1test::Gen1Simulator sim;
   ASSERT_EQ(tkcmdset_connect(9, kProduct, "127.0.0.1"), 0);
   uint8_t record[TKCMDSET_SYSINFO_SIZE];
