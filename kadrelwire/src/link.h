@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "deadline.h"
+#include "common/deadline.h"
 #include "ports.h"
 
 namespace kadrelwire {
+
+using common::Deadline;
 
 struct Link {
   // Drops input that arrived after an earlier exchange gave up on it.  A

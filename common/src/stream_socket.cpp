@@ -1,4 +1,4 @@
-#include "platform/socket.h"
+#include "common/stream_socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,12 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "kdx8.h"
-
-namespace kadrelwire {
-namespace platform {
+namespace common {
 namespace {
 
 // 64 reads of 512 bytes: far more than a controller ever leaves behind.
@@ -34,73 +30,74 @@ int wait_for(int socket, short events, const Deadline& deadline) {
 
 }  // namespace
 
-uint16_t resolve_ipv4(const char* host, uint32_t* address) {
+StreamResult resolve_ipv4(const char* host, uint32_t* address) {
   in_addr dotted{};
   if (::inet_pton(AF_INET, host, &dotted) == 1) {
     *address = dotted.s_addr;
-    return KDX8_OK;
+    return StreamResult::Ok;
   }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
-    return KDX8_BAD_HOST_ERR;
+    return StreamResult::BadHost;
   *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
   ::freeaddrinfo(found);
-  return KDX8_OK;
+  return StreamResult::Ok;
 }
 
-uint16_t connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms, int* socket) {
+StreamResult connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms, int* socket) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return KDX8_SOCKET_ERR;
+  if (fd < 0) return StreamResult::SocketFailed;
   int one = 1;
   if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
     ::close(fd);
-    return KDX8_SOCKET_ERR;
+    return StreamResult::SocketFailed;
   }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(tcp_port);
   peer.sin_addr.s_addr = address;
-  uint16_t status = KDX8_OK;
+  StreamResult status = StreamResult::Ok;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
     if (errno != EINPROGRESS) {
-      status = KDX8_CONNECT_ERR;
+      status = StreamResult::ConnectFailed;
     } else {
       Deadline deadline(timeout_ms);
       int events = wait_for(fd, POLLOUT, deadline);
       int error = 0;
       socklen_t size = sizeof error;
       if (events == 0)
-        status = KDX8_CONNECT_TIMEOUT_ERR;
+        status = StreamResult::ConnectTimedOut;
       else if (events < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-        status = KDX8_CONNECT_ERR;
+        status = StreamResult::ConnectFailed;
     }
   }
-  if (status != KDX8_OK) {
+  if (status != StreamResult::Ok) {
     ::close(fd);
     return status;
   }
   *socket = fd;
-  return KDX8_OK;
+  return StreamResult::Ok;
 }
 
-uint16_t drop_pending(int socket, const Deadline& deadline) {
+StreamResult drop_pending(int socket, const Deadline& deadline) {
   uint8_t scrap[512];
   for (int reads = 0; reads < kMaxStaleReads && !deadline.expired(); ++reads) {
     ssize_t got = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
     if (got > 0) continue;
-    if (got == 0) return KDX8_CONNECTION_CLOSED_ERR;
+    if (got == 0) return StreamResult::Closed;
     if (errno == EINTR) continue;
-    return (errno == EAGAIN || errno == EWOULDBLOCK) ? KDX8_OK : KDX8_RECEIVE_ERR;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return StreamResult::Ok;
+    return StreamResult::ReceiveFailed;
   }
-  // Whatever still streams in is read as answers with a foreign sequence
-  // number, which the exchange skips within its own deadline.
-  return KDX8_OK;
+  // Whatever still streams in is read as the next answer, which the
+  // caller's exchange refuses within its own deadline.
+  return StreamResult::Ok;
 }
 
-uint16_t send_all(int socket, const uint8_t* data, size_t length, const Deadline& deadline) {
+StreamResult send_all(int socket, const uint8_t* data, size_t length, const Deadline& deadline) {
   size_t sent = 0;
   while (sent < length) {
     ssize_t n = ::send(socket, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -109,31 +106,31 @@ uint16_t send_all(int socket, const uint8_t* data, size_t length, const Deadline
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return KDX8_SEND_ERR;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return StreamResult::SendFailed;
     int events = wait_for(socket, POLLOUT, deadline);
-    if (events == 0) return KDX8_TIMEOUT_ERR;
-    if (events < 0) return KDX8_SEND_ERR;
+    if (events == 0) return StreamResult::TimedOut;
+    if (events < 0) return StreamResult::SendFailed;
   }
-  return KDX8_OK;
+  return StreamResult::Ok;
 }
 
-uint16_t receive_exact(int socket, uint8_t* data, size_t length, const Deadline& deadline) {
+StreamResult receive_exact(int socket, uint8_t* data, size_t length, const Deadline& deadline) {
   size_t got = 0;
   while (got < length) {
     ssize_t n = ::recv(socket, data + got, length - got, MSG_DONTWAIT);
     if (n > 0) {
       got += static_cast<size_t>(n);
-      if (got < length && deadline.expired()) return KDX8_TIMEOUT_ERR;
+      if (got < length && deadline.expired()) return StreamResult::TimedOut;
       continue;
     }
-    if (n == 0) return KDX8_CONNECTION_CLOSED_ERR;
+    if (n == 0) return StreamResult::Closed;
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return KDX8_RECEIVE_ERR;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return StreamResult::ReceiveFailed;
     int events = wait_for(socket, POLLIN, deadline);
-    if (events == 0) return KDX8_TIMEOUT_ERR;
-    if (events < 0) return KDX8_RECEIVE_ERR;
+    if (events == 0) return StreamResult::TimedOut;
+    if (events < 0) return StreamResult::ReceiveFailed;
   }
-  return KDX8_OK;
+  return StreamResult::Ok;
 }
 
 void close_stream(int socket, int wait_ms) {
@@ -148,5 +145,4 @@ void close_stream(int socket, int wait_ms) {
   ::close(socket);
 }
 
-}  // namespace platform
-}  // namespace kadrelwire
+}  // namespace common

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace kadrelwire {
+namespace common {
 
 class Deadline {
  public:
@@ -24,4 +24,4 @@ class Deadline {
   std::chrono::steady_clock::time_point end_;
 };
 
-}  // namespace kadrelwire
+}  // namespace common
