@@ -1,18 +1,11 @@
 // Connecting a port over TCP.  The controller's TCP port and the connect
 // time-out come from the settings; the connect is bounded so that an
 // unreachable address costs seconds, not the system's minutes.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/clock.h"
+#include "common/stream_socket.h"
 #include "port_table.h"
 #include "settings.h"
 #include "tkcmdset.h"
@@ -23,57 +16,22 @@ namespace {
 constexpr uint32_t kDefaultTcpPort = 1234;
 constexpr uint32_t kDefaultConnectTimeoutMs = 5000;
 
-bool resolve_ipv4(const char* host, in_addr* address) {
-  if (host == nullptr || host[0] == '\0') return false;
-  if (inet_pton(AF_INET, host, address) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  freeaddrinfo(found);
-  return true;
-}
-
-bool wait_connected(int socket, int timeout_ms) {
-  const int64_t deadline = platform::monotonic_ms() + timeout_ms;
-  for (;;) {
-    int64_t left = deadline - platform::monotonic_ms();
-    if (left < 0) left = 0;
-    pollfd waiting{socket, POLLOUT, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    int error = 0;
-    socklen_t size = sizeof error;
-    return getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-  }
-}
-
-bool connect_bounded(int socket, const sockaddr_in& target, int timeout_ms) {
-  if (connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
-    return true;
-  }
-  return (errno == EINPROGRESS || errno == EINTR) && wait_connected(socket, timeout_ms);
-}
-
-// No Nagle delay and the smallest send buffer the system allows: a request
-// leaves the moment it is sent.  The socket then blocks, so that the
-// per-transaction send time-out applies.
+// The smallest send buffer the system allows: a request leaves the moment
+// it is sent.  The socket then blocks, so that the per-transaction send
+// time-out applies.
 bool configure(int socket) {
-  int on = 1;
   int no_buffer = 0;
   int flags = fcntl(socket, F_GETFL);
-  return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 &&
-         setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0 &&
+  return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0 &&
          flags >= 0 && fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-int open_connection(const sockaddr_in& target, int timeout_ms) {
-  int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (socket < 0) return -1;
-  if (!connect_bounded(socket, target, timeout_ms) || !configure(socket)) {
+int open_connection(uint32_t address, uint16_t tcp_port, int timeout_ms) {
+  int socket = -1;
+  if (common::connect_stream(address, tcp_port, timeout_ms, &socket) != common::StreamResult::Ok) {
+    return -1;
+  }
+  if (!configure(socket)) {
     close(socket);
     return -1;
   }
@@ -117,15 +75,13 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* rese
   uint16_t tcp_port = 0;
   int timeout_ms = 0;
   if (uint16_t status = read_connection_settings(&tcp_port, &timeout_ms)) return status;
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(tcp_port);
-  if (!resolve_ipv4(host, &target.sin_addr)) return TKTCP_BAD_ADDR_ERR;
+  uint32_t address = 0;
+  if (common::resolve_ipv4(host, &address) != common::StreamResult::Ok) return TKTCP_BAD_ADDR_ERR;
 
   // A second connect replaces the first: the old socket is closed rather
   // than leaked with the controller still holding its end open.
   if (entry->socket >= 0) close(entry->socket);
-  entry->socket = open_connection(target, timeout_ms);
+  entry->socket = open_connection(address, tcp_port, timeout_ms);
   if (entry->socket < 0) return TKTCP_SOCKET_ERR;
   entry->transport = Transport::Tcp;
   return 0;

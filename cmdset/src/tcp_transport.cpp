@@ -11,15 +11,12 @@
 // Closing says goodbye properly: the sending side is shut, the controller's
 // last bytes are read until it hangs up too, so it sees an orderly close
 // rather than a reset.
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "command_table.h"
 #include "common/crc.h"
-#include "platform/clock.h"
+#include "common/stream_socket.h"
 #include "port_table.h"
 #include "tkcmdset.h"
 #include "transaction.h"
@@ -28,60 +25,33 @@
 namespace linkwerk {
 namespace {
 
-constexpr size_t kScratchSize = 512;  // bytes thrown away per read
-constexpr int kMaxStaleReads = 64;
 constexpr size_t kErrorFrameLength = kPayloadOffset + 2 + 1;
 
-// 0 once the socket is ready for `events`, else the time-out or the failure.
-uint16_t wait_until(int socket, short events, int64_t deadline_ms) {
-  for (;;) {
-    int64_t left = deadline_ms - platform::monotonic_ms();
-    if (left <= 0) return TKTCP_READ_TIMEOUT_ERR;
-    pollfd waiting{socket, events, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(left));
-    if (ready > 0) return 0;
-    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
+using common::Deadline;
+using common::StreamResult;
+
+// A hang-up mid-frame counts as the time-out: nothing more can arrive.
+uint16_t to_status(StreamResult result) {
+  switch (result) {
+    case StreamResult::Ok: return 0;
+    case StreamResult::Closed:
+    case StreamResult::TimedOut: return TKTCP_READ_TIMEOUT_ERR;
+    default: return TKTCP_SOCKET_ERR;
   }
 }
 
-// Reads until the socket has nothing more; a read that finds it empty is the
-// only cost when nothing is stale.  A peer that keeps streaming cannot hold
-// the caller: after a fixed number of reads or the time-out, whichever comes
-// first, the command goes on, and whatever still streams in is read as its
-// answer and refused within the time-out.
+// A peer that keeps streaming cannot hold the caller: after a bounded number
+// of reads or the time-out the command goes on, and whatever still streams
+// in is read as its answer and refused within the time-out.  A closed
+// connection fails the command.
 uint16_t discard_pending_input(Port& port, int timeout_ms) {
-  const int socket = port.socket;
-  uint8_t scratch[kScratchSize];
-  int64_t deadline = 0;  // set by the first stale read
-  for (int reads = 0; reads < kMaxStaleReads; ++reads) {
-    ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n > 0) {
-      if (deadline == 0) deadline = platform::monotonic_ms() + timeout_ms;
-      if (platform::monotonic_ms() >= deadline) return 0;
-      continue;
-    }
-    if (n == 0) return TKTCP_SOCKET_ERR;  // the controller closed the connection
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    if (errno != EINTR) return TKTCP_SOCKET_ERR;
-  }
-  return 0;
+  StreamResult result = common::drop_pending(port.socket, Deadline(timeout_ms));
+  return result == StreamResult::Ok ? uint16_t{0} : uint16_t{TKTCP_SOCKET_ERR};
 }
 
 // Only a full send buffer waits, and no longer than the time-out.
 uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeout_ms) {
-  const int64_t deadline = platform::monotonic_ms() + timeout_ms;
-  while (length > 0) {
-    ssize_t n = send(socket, frame, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      frame += n;
-      length -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return TKTCP_SOCKET_ERR;
-    if (uint16_t status = wait_until(socket, POLLOUT, deadline)) return status;
-  }
-  return 0;
+  return to_status(common::send_all(socket, frame, length, Deadline(timeout_ms)));
 }
 
 // The length of the frame whose first two bytes are at `frame`; 0 when its
@@ -99,20 +69,16 @@ size_t frame_length(const uint8_t* frame) {
 // transaction would drop them.  A controller that hangs up mid-frame can
 // send nothing more, so that counts as the time-out at once.
 uint16_t receive_frame(int socket, size_t expected, uint8_t* response, int timeout_ms) {
-  const int64_t deadline = platform::monotonic_ms() + timeout_ms;
+  const Deadline deadline(timeout_ms);
   size_t wanted = expected;
   size_t received = 0;
   bool length_known = false;
   while (received < wanted) {
-    ssize_t n = recv(socket, response + received, wanted - received, MSG_DONTWAIT);
-    if (n == 0) return TKTCP_READ_TIMEOUT_ERR;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return TKTCP_SOCKET_ERR;
-      if (uint16_t status = wait_until(socket, POLLIN, deadline)) return status;
-      continue;
-    }
-    received += static_cast<size_t>(n);
+    size_t n = 0;
+    StreamResult result =
+        common::receive_some(socket, response + received, wanted - received, deadline, &n);
+    if (result != StreamResult::Ok) return to_status(result);
+    received += n;
     if (!length_known && received >= kPayloadOffset) {
       wanted = frame_length(response);
       if (wanted == 0) return TKCMDSET_INVALID_COMMAND_ERR;
@@ -156,30 +122,15 @@ uint16_t receive_answer(Port& port, const uint8_t* request, uint8_t* response, i
   return validate_response(request[kOpcodeOffset], response);
 }
 
-// A controller that never hangs up must not keep the caller forever: after
-// the usual transaction time-out the socket is closed anyway.
-uint16_t drain_until_closed(int socket) {
-  uint8_t scratch[kScratchSize];
-  const int64_t deadline = platform::monotonic_ms() + kStandardTimeoutMs;
-  for (;;) {
-    int64_t left = deadline - platform::monotonic_ms();
-    if (left <= 0) return 0;
-    pollfd waiting{socket, POLLIN, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) return TKTCP_SOCKET_ERR;
-    if (ready <= 0) continue;
-    ssize_t n = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n == 0) return 0;
-    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return TKTCP_SOCKET_ERR;
-    }
-  }
-}
-
 uint16_t close_connection(Port& port) {
   if (port.socket < 0) return TKTCP_INVALID_PORT_ERR;
   if (shutdown(port.socket, SHUT_WR) != 0) return TKTCP_SOCKET_ERR;
-  uint16_t status = drain_until_closed(port.socket);
+  // A controller that never hangs up must not keep the caller forever: after
+  // the usual transaction time-out the socket is closed anyway.
+  uint16_t status =
+      common::drain_until_closed(port.socket, Deadline(kStandardTimeoutMs)) == StreamResult::Ok
+          ? uint16_t{0}
+          : uint16_t{TKTCP_SOCKET_ERR};
   // Linux frees the descriptor even when close reports an error, so the
   // slot is cleared either way; keeping it would close a reused number later.
   if (close(port.socket) != 0) status = TKTCP_SOCKET_ERR;

@@ -16,6 +16,7 @@ namespace {
 
 // 64 reads of 512 bytes: far more than a controller ever leaves behind.
 constexpr int kMaxStaleReads = 64;
+constexpr size_t kScrapSize = 512;
 
 // poll that survives signals without losing the budget.
 int wait_for(int socket, short events, const Deadline& deadline) {
@@ -31,6 +32,7 @@ int wait_for(int socket, short events, const Deadline& deadline) {
 }  // namespace
 
 StreamResult resolve_ipv4(const char* host, uint32_t* address) {
+  if (host == nullptr || host[0] == '\0') return StreamResult::BadHost;
   in_addr dotted{};
   if (::inet_pton(AF_INET, host, &dotted) == 1) {
     *address = dotted.s_addr;
@@ -61,7 +63,8 @@ StreamResult connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms,
   peer.sin_addr.s_addr = address;
   StreamResult status = StreamResult::Ok;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-    if (errno != EINPROGRESS) {
+    // An interrupted connect goes on in the background, like one in progress.
+    if (errno != EINPROGRESS && errno != EINTR) {
       status = StreamResult::ConnectFailed;
     } else {
       Deadline deadline(timeout_ms);
@@ -83,10 +86,13 @@ StreamResult connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms,
 }
 
 StreamResult drop_pending(int socket, const Deadline& deadline) {
-  uint8_t scrap[512];
-  for (int reads = 0; reads < kMaxStaleReads && !deadline.expired(); ++reads) {
+  uint8_t scrap[kScrapSize];
+  for (int reads = 0; reads < kMaxStaleReads; ++reads) {
     ssize_t got = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
-    if (got > 0) continue;
+    if (got > 0) {
+      if (deadline.expired()) break;
+      continue;
+    }
     if (got == 0) return StreamResult::Closed;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return StreamResult::Ok;
@@ -114,14 +120,13 @@ StreamResult send_all(int socket, const uint8_t* data, size_t length, const Dead
   return StreamResult::Ok;
 }
 
-StreamResult receive_exact(int socket, uint8_t* data, size_t length, const Deadline& deadline) {
-  size_t got = 0;
-  while (got < length) {
-    ssize_t n = ::recv(socket, data + got, length - got, MSG_DONTWAIT);
+StreamResult receive_some(int socket, uint8_t* data, size_t length, const Deadline& deadline,
+                          size_t* got) {
+  for (;;) {
+    ssize_t n = ::recv(socket, data, length, MSG_DONTWAIT);
     if (n > 0) {
-      got += static_cast<size_t>(n);
-      if (got < length && deadline.expired()) return StreamResult::TimedOut;
-      continue;
+      *got = static_cast<size_t>(n);
+      return StreamResult::Ok;
     }
     if (n == 0) return StreamResult::Closed;
     if (errno == EINTR) continue;
@@ -130,18 +135,35 @@ StreamResult receive_exact(int socket, uint8_t* data, size_t length, const Deadl
     if (events == 0) return StreamResult::TimedOut;
     if (events < 0) return StreamResult::ReceiveFailed;
   }
+}
+
+StreamResult receive_exact(int socket, uint8_t* data, size_t length, const Deadline& deadline) {
+  size_t got = 0;
+  while (got < length) {
+    size_t n = 0;
+    StreamResult result = receive_some(socket, data + got, length - got, deadline, &n);
+    if (result != StreamResult::Ok) return result;
+    got += n;
+    if (got < length && deadline.expired()) return StreamResult::TimedOut;
+  }
   return StreamResult::Ok;
 }
 
-void close_stream(int socket, int wait_ms) {
-  if (::shutdown(socket, SHUT_WR) == 0) {
-    Deadline deadline(wait_ms);
-    uint8_t scrap[512];
-    while (!deadline.expired() && wait_for(socket, POLLIN, deadline) > 0) {
-      ssize_t n = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
-    }
+StreamResult drain_until_closed(int socket, const Deadline& deadline) {
+  uint8_t scrap[kScrapSize];
+  for (;;) {
+    int events = wait_for(socket, POLLIN, deadline);
+    if (events == 0) return StreamResult::Ok;
+    if (events < 0) return StreamResult::ReceiveFailed;
+    ssize_t n = ::recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
+    if (n == 0) return StreamResult::Ok;
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+      return StreamResult::ReceiveFailed;
   }
+}
+
+void close_stream(int socket, int wait_ms) {
+  if (::shutdown(socket, SHUT_WR) == 0) drain_until_closed(socket, Deadline(wait_ms));
   ::close(socket);
 }
 
