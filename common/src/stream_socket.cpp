@@ -151,7 +151,9 @@ StreamResult receive_exact(int socket, uint8_t* data, size_t length, const Deadl
 
 StreamResult drain_until_closed(int socket, const Deadline& deadline) {
   uint8_t scrap[kScrapSize];
-  for (;;) {
+  // The deadline is checked before every wait: a peer that keeps sending
+  // would otherwise always find the socket ready.
+  while (!deadline.expired()) {
     int events = wait_for(socket, POLLIN, deadline);
     if (events == 0) return StreamResult::Ok;
     if (events < 0) return StreamResult::ReceiveFailed;
@@ -160,6 +162,7 @@ StreamResult drain_until_closed(int socket, const Deadline& deadline) {
     if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
       return StreamResult::ReceiveFailed;
   }
+  return StreamResult::Ok;
 }
 
 void close_stream(int socket, int wait_ms) {

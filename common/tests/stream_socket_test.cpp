@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "common/stream_socket.h"
@@ -31,6 +33,7 @@ class StreamPair : public ::testing::Test {
     ends_[1] = -1;
   }
   int mine() const { return ends_[0]; }
+  int theirs() const { return ends_[1]; }
 
  private:
   int ends_[2] = {-1, -1};
@@ -87,6 +90,23 @@ TEST_F(StreamPair, DrainEndsAtTheHangUpOrTheDeadline) {
   peer_writes(10);
   peer_hangs_up();
   EXPECT_EQ(common::drain_until_closed(mine(), Deadline(5000)), StreamResult::Ok);
+}
+
+TEST_F(StreamPair, DrainLeavesAPeerThatNeverStopsSending) {
+  std::atomic<bool> stop{false};
+  std::thread chatter([&] {
+    const uint8_t byte = 0;
+    while (!stop) {
+      ::send(theirs(), &byte, 1, MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(common::drain_until_closed(mine(), Deadline(100)), StreamResult::Ok);
+  auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  chatter.join();
+  EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(StreamConnect, ResolvesAndConnectsOverLoopback) {
