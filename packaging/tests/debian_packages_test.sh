@@ -41,7 +41,7 @@ declare -A files=(
 )
 # Dependencies a person relies on (among those dpkg-shlibdeps adds).
 declare -A depends=(
-  [liblinkwerk2]="vantor-udev-rules libudev1"
+  [liblinkwerk2]="vantor-udev-rules libhidapi-hidraw0"
   [libkadrelwire1]="vantor-udev-rules libhidapi-hidraw0"
   [libvantorlib2]="liblinkwerk2 libkadrelwire1"
   [liblinkwerk-dev]="liblinkwerk2"

@@ -1,5 +1,5 @@
-// A shared library built like the command-set library: it carries the real
-// hidapi inside, exports it under hidapi's names and calls it itself.
+// A shared library linked against the real hidapi and calling it, as the
+// controller libraries are.
 #pragma once
 
 #include <stddef.h>

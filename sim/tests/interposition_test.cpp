@@ -1,5 +1,5 @@
-// A library that carries the real hidapi, linked after simhid, reaches the
-// simulated devices: its own hid_* calls resolve to simhid's.
+// A library linked against the real hidapi, loaded after simhid, reaches the
+// simulated devices: its hid_* calls resolve to simhid's.
 #include <gtest/gtest.h>
 
 #include <memory>
