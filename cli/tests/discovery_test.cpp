@@ -2,8 +2,8 @@
 // a simulated controller in a second one.  No packet leaves the namespaces.
 #include <QJsonArray>
 
-#include "../../api/tests/netns_fixture.h"
 #include "cli_fixture.h"
+#include "netns_fixture.h"
 
 namespace {
 
