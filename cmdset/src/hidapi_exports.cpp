@@ -12,18 +12,17 @@
 // The definition that this library's own would otherwise hide, looked up
 // once per function.  The library is linked against hidapi, so one is always
 // there.
-#define NEXT(name)                                                                    \
-  ([] {                                                                               \
+#define NEXT(name)                                                                         \
+  ([] {                                                                                    \
     static const auto next = reinterpret_cast<decltype(&::name)>(dlsym(RTLD_NEXT, #name)); \
-    return next;                                                                      \
+    return next;                                                                           \
   }())
 
 HIDAPI_EXPORT int hid_init(void) { return NEXT(hid_init)(); }
 
 HIDAPI_EXPORT int hid_exit(void) { return NEXT(hid_exit)(); }
 
-HIDAPI_EXPORT hid_device_info* hid_enumerate(unsigned short vendor_id,
-                                             unsigned short product_id) {
+HIDAPI_EXPORT hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
   return NEXT(hid_enumerate)(vendor_id, product_id);
 }
 
@@ -60,8 +59,7 @@ HIDAPI_EXPORT int hid_send_feature_report(hid_device* device, const unsigned cha
   return NEXT(hid_send_feature_report)(device, data, length);
 }
 
-HIDAPI_EXPORT int hid_get_feature_report(hid_device* device, unsigned char* data,
-                                         size_t length) {
+HIDAPI_EXPORT int hid_get_feature_report(hid_device* device, unsigned char* data, size_t length) {
   return NEXT(hid_get_feature_report)(device, data, length);
 }
 
@@ -71,8 +69,7 @@ HIDAPI_EXPORT int hid_get_input_report(hid_device* device, unsigned char* data, 
 
 HIDAPI_EXPORT void hid_close(hid_device* device) { NEXT(hid_close)(device); }
 
-HIDAPI_EXPORT int hid_get_manufacturer_string(hid_device* device, wchar_t* text,
-                                              size_t length) {
+HIDAPI_EXPORT int hid_get_manufacturer_string(hid_device* device, wchar_t* text, size_t length) {
   return NEXT(hid_get_manufacturer_string)(device, text, length);
 }
 
@@ -80,8 +77,7 @@ HIDAPI_EXPORT int hid_get_product_string(hid_device* device, wchar_t* text, size
   return NEXT(hid_get_product_string)(device, text, length);
 }
 
-HIDAPI_EXPORT int hid_get_serial_number_string(hid_device* device, wchar_t* text,
-                                               size_t length) {
+HIDAPI_EXPORT int hid_get_serial_number_string(hid_device* device, wchar_t* text, size_t length) {
   return NEXT(hid_get_serial_number_string)(device, text, length);
 }
 
