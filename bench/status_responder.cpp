@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/crc.h"
+#include "vantorsim/loopback_listener.h"
 
 namespace bench {
 
@@ -68,18 +69,9 @@ int connect_loopback(uint16_t port) {
 }
 
 StatusResponder::StatusResponder(int connections) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, connections) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    close(listener_);
-    throw std::runtime_error("cannot listen on loopback");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = vantorsim::testing::listen_on_loopback(0, connections);
+  if (listener_ < 0) throw std::runtime_error("cannot listen on loopback");
+  port_ = vantorsim::testing::bound_port(listener_);
   for (int i = 0; i < connections; ++i) threads_.emplace_back([this] { serve(); });
 }
 

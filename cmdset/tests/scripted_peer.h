@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "vantorsim/loopback_listener.h"
+
 namespace cmdset_test {
 
 // A TCP peer on loopback: its one connection is served by `serve` on a
@@ -23,18 +25,9 @@ namespace cmdset_test {
 class LoopbackPeer {
  public:
   explicit LoopbackPeer(std::function<void(int)> serve) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      close(listener_);
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = vantorsim::testing::listen_on_loopback(0, 1);
+    if (listener_ < 0) throw std::runtime_error("cannot listen on loopback");
+    port_ = vantorsim::testing::bound_port(listener_);
     thread_ = std::thread([this, serve = std::move(serve)] {
       int peer = accept(listener_, nullptr, nullptr);
       if (peer < 0) return;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_fixture.h"
+#include "vantorsim/loopback_listener.h"
 
 namespace {
 
@@ -22,31 +23,11 @@ mode_t mode_of(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-// A loopback listener on a port of our choosing (or any, for 0).
-int listen_on(uint16_t port) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int on = 1;
-  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 4) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
-uint16_t bound_port(int s) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
-}
+using vantorsim::testing::bound_port;
+using vantorsim::testing::listen_on_loopback;
 
 TEST_F(CmdsetTcpPort, FreshProfileGetsDefaultsAndConnectsTo1234) {
-  int listener = listen_on(1234);
+  int listener = listen_on_loopback(1234, 4);
   uint16_t status = tkcmdset_connect(3, kProduct, "127.0.0.1");
   EXPECT_EQ(1234u, setting_u32("TCP Port"));
   EXPECT_EQ(5000u, setting_u32("TCP Connect Timeout"));
@@ -73,7 +54,7 @@ TEST_F(CmdsetTcpPort, ChangedPortIsUsedAndMalformedValueIsRewritten) {
 }
 
 TEST_F(CmdsetTcpPort, ConnectFailures) {
-  int closed = listen_on(0);
+  int closed = listen_on_loopback(0, 4);
   uint16_t unused_port = bound_port(closed);
   close(closed);
 
@@ -119,7 +100,7 @@ TEST_F(CmdsetTcpPort, UnstorableConnectTimeoutUsesTheDefault) {
 // The peer of the first connection sees it closed once the port connects
 // again: the old socket is not left behind.
 TEST_F(CmdsetTcpPort, ReconnectClosesTheOldSocket) {
-  int listener = listen_on(0);
+  int listener = listen_on_loopback(0, 4);
   set_setting_u32("TCP Port", bound_port(listener));
   ASSERT_EQ(0, tkcmdset_connect(0, kProduct, "127.0.0.1"));
   int first = accept(listener, nullptr, nullptr);
@@ -142,7 +123,7 @@ TEST_F(CmdsetTcpPort, ShutdownTwice) {
 
 // A peer that never hangs up: shutdown gives up after 4000 ms and closes.
 TEST_F(CmdsetTcpPort, ShutdownDrainIsBounded) {
-  int listener = listen_on(0);
+  int listener = listen_on_loopback(0, 4);
   set_setting_u32("TCP Port", bound_port(listener));
   ASSERT_EQ(0, tkcmdset_connect(0, kProduct, "127.0.0.1"));
   int peer = accept(listener, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "common/crc.h"
 #include "gen1_fixture.h"
 #include "kdx8.h"
+#include "vantorsim/loopback_listener.h"
 
 namespace {
 
@@ -41,17 +42,9 @@ std::vector<uint8_t> foreign_status_answer() {
 class StreamingPeer {
  public:
   StreamingPeer(int stop_after_ms, bool from_the_start) : from_the_start_(from_the_start) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      throw std::runtime_error("listener");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = vantorsim::testing::listen_on_loopback(0, 1);
+    if (listener_ < 0) throw std::runtime_error("listener");
+    port_ = vantorsim::testing::bound_port(listener_);
     thread_ = std::thread([this, stop_after_ms] { serve(stop_after_ms); });
   }
   ~StreamingPeer() {
