@@ -131,7 +131,7 @@ void MainWindow::showDeviceInfo()
     box.setTextFormat(Qt::PlainText);
     box.setText(tr("%4\nFirmware version: %1\nHardware version: %2\nSerial number: %3")
                     .arg(QString::fromLatin1(firmware), QString::fromLatin1(hardware), QString::fromLatin1(serial),
-                         deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E")));
+                         modelName()));
     box.exec();
 }
 
@@ -155,11 +155,7 @@ QList<DeviceError> MainWindow::readDeviceErrors()
         uint8_t count = 0;
         if (api_get_errors(apiPort(), &code, &count) != 0 || count == 0)
             break;
-        char name[64] = {};
-        char text[256] = {};
-        api_get_error_name(code, name, sizeof name - 1);
-        api_get_error_text(code, text, sizeof text - 1);
-        errors.append({static_cast<qint16>(code), QString::fromLocal8Bit(name), QString::fromLocal8Bit(text)});
+        errors.append(catalogued(code));
     }
     return errors;
 }
