@@ -21,7 +21,6 @@ constexpr int kReconnectDelayMs = 3000;
 // While another call waits out its rollback, the reconnect looks again soon.
 constexpr int kReconnectRecheckMs = 100;
 constexpr int kAddressBufferSize = 24;
-constexpr int kVersionBufferSize = 33;
 // A controller keeps far fewer errors than this; the bound only ends a
 // queue that never reports itself empty.
 constexpr int kMostQueueEntries = 256;
@@ -117,9 +116,11 @@ void MainWindow::showDeviceInfo()
 {
     if (port < 0)
         return;
-    char firmware[kVersionBufferSize] = {};
-    char hardware[kVersionBufferSize] = {};
-    char serial[kVersionBufferSize] = {};
+    // One byte more than the library fills, so that a text of full length
+    // is still terminated.
+    char firmware[API_VERSION_TEXT_SIZE + 1] = {};
+    char hardware[API_VERSION_TEXT_SIZE + 1] = {};
+    char serial[API_VERSION_TEXT_SIZE + 1] = {};
     const quint16 status = api_get_vantor_version(apiPort(), firmware, hardware, serial);
     if (status != 0) {
         reportError(status, QStringLiteral("Get device info"));
