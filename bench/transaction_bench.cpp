@@ -73,17 +73,23 @@ std::unique_ptr<vantorsim::Simulator> start_usb_simulator() {
   return std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(), options);
 }
 
-// The timed loop of linkwerk's status command on an open port.
-void time_status(benchmark::State& state, uint8_t port) {
-  uint16_t word = 0;
+// The timed loop of a status command on an open port, with its allocations.
+template <class StatusCall>
+void time_status_calls(benchmark::State& state, StatusCall status) {
   uint64_t before = bench::thread_allocations();
   for (auto _ : state) {
-    if (tkcmdset_status(port, &word) != 0) {
+    if (status() != 0) {
       state.SkipWithError("status failed");
       break;
     }
   }
   report_allocations(state, before);
+}
+
+// linkwerk's status command.
+void time_status(benchmark::State& state, uint8_t port) {
+  uint16_t word = 0;
+  time_status_calls(state, [port, &word] { return tkcmdset_status(port, &word); });
 }
 
 void TcpBare(benchmark::State& state) {
@@ -164,14 +170,7 @@ void Gen1Status(benchmark::State& state) {
     state.SkipWithError("cannot open the first-generation simulator");
     return;
   }
-  uint64_t before = bench::thread_allocations();
-  for (auto _ : state) {
-    if (kdx8_status(0, &word) != 0) {
-      state.SkipWithError("status failed");
-      break;
-    }
-  }
-  report_allocations(state, before);
+  time_status_calls(state, [&word] { return kdx8_status(0, &word); });
   kdx8_shutdown(0);
 }
 

@@ -7,7 +7,8 @@
 
 namespace vantorlib::backend {
 
-// The catalogue lookups have no port: they follow port 0's generation.
+// The catalogue lookups have no port: a code only one catalogue holds is
+// looked up there, any other by port 0's generation.
 uint16_t error_name(uint16_t code, char* text, uint16_t length);
 uint16_t error_text(uint16_t code, char* text, uint16_t length);
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tkcmdset.h>
@@ -52,14 +53,18 @@ class ApiFixture : public ::testing::Test {
   }
 
   vantorsim::Simulator& start_gen2(const vantorsim::Gen2Options& options = {}) {
-    sim_ = std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(options),
-                                                  sim_options());
-    return *sim_;
+    return start_simulator(vantorsim::make_gen2_model(options), sim_options());
   }
 
   vantorsim::Simulator& start_gen1(const vantorsim::Gen1Options& options = {}) {
-    sim_ = std::make_unique<vantorsim::Simulator>(vantorsim::make_gen1_model(options),
-                                                  sim_options());
+    return start_simulator(vantorsim::make_gen1_model(options), sim_options());
+  }
+
+  // For a test that needs its own simulator options: start from
+  // sim_options(), which puts the USB device where the libraries look.
+  vantorsim::Simulator& start_simulator(std::unique_ptr<vantorsim::Model> model,
+                                        const vantorsim::SimulatorOptions& options) {
+    sim_ = std::make_unique<vantorsim::Simulator>(std::move(model), options);
     return *sim_;
   }
 
@@ -112,7 +117,6 @@ class ApiFixture : public ::testing::Test {
   size_t request_count() const { return sim_->controller().request_count(); }
   void clear_log() { sim_->controller().clear_log(); }
 
- private:
   vantorsim::SimulatorOptions sim_options() const {
     vantorsim::SimulatorOptions options;
     options.usb = true;
@@ -120,6 +124,7 @@ class ApiFixture : public ::testing::Test {
     return options;
   }
 
+ private:
   TempDir config_;
   TempDir hid_dir_;
   std::unique_ptr<vantorsim::Simulator> sim_;

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include <kdx8.h>
 
@@ -46,12 +47,10 @@ class ApiFaults : public apitest::ApiFixture, public ::testing::WithParamInterfa
   void TearDown() override {
     api_shutdown(0);
     ApiFixture::TearDown();
-    controller_.reset();
   }
 
-  void start(uint16_t tcp_port = 0) {
-    vantorsim::SimulatorOptions options;
-    options.usb = true;
+  vantorsim::Simulator& start(uint16_t tcp_port = 0) {
+    vantorsim::SimulatorOptions options = sim_options();
     options.usb_name = "device0";
     options.tcp_port = tcp_port;
     std::unique_ptr<vantorsim::Model> model;
@@ -60,24 +59,23 @@ class ApiFaults : public apitest::ApiFixture, public ::testing::WithParamInterfa
     } else {
       model = vantorsim::make_gen1_model();
     }
-    controller_ = std::make_unique<vantorsim::Simulator>(std::move(model), options);
-    vantorsim::testing::point_tcp_port_setting(std::getenv("XDG_CONFIG_HOME"),
-                                               controller_->tcp_port());
+    vantorsim::Simulator& simulator = start_simulator(std::move(model), options);
+    point_tcp_setting_at_simulator();
+    return simulator;
   }
 
+  // Not the fixture's connect(): it is also called while no simulator runs.
   uint16_t open() {
     return GetParam().transport == Transport::Tcp ? api_connect(0, apitest::kProduct, "127.0.0.1")
                                                   : api_init(0, apitest::kProduct, nullptr);
   }
-
-  std::unique_ptr<vantorsim::Simulator> controller_;
 };
 
 TEST_P(ApiFaults, UnansweredCommandGivesTheGenerationsStatusThenThePortWorks) {
   const ApiCase& c = GetParam();
   start();
   ASSERT_EQ(0, open());
-  controller_->controller().set_fault(c.status_opcode, Fault{FaultKind::NoAnswer, 0, "", 1});
+  controller().set_fault(c.status_opcode, Fault{FaultKind::NoAnswer, 0, "", 1});
   auto start_time = std::chrono::steady_clock::now();
   EXPECT_EQ(c.timeout_status, api_get_status(0));
   int64_t took = elapsed_ms(start_time);
@@ -88,10 +86,9 @@ TEST_P(ApiFaults, UnansweredCommandGivesTheGenerationsStatusThenThePortWorks) {
 }
 
 TEST_P(ApiFaults, ControllerThatComesBackIsOpenedOnItsGeneration) {
-  start();
+  const uint16_t tcp_port = start().tcp_port();
   ASSERT_EQ(0, open());
-  const uint16_t tcp_port = controller_->tcp_port();
-  controller_.reset();
+  stop_simulator();
 
   auto away = std::chrono::steady_clock::now();
   while (elapsed_ms(away) < 2500) {

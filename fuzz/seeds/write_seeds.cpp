@@ -3,7 +3,7 @@
 // fault the simulator can put into an answer), the requests the libraries
 // sent, factory EEPROM images, and blocks the codecs make.
 //
-//   build/fuzz/fuzz/fuzz_write_seeds fuzz/corpus
+//   build/fuzz/bin/fuzz_write_seeds fuzz/corpus
 #include <sys/stat.h>
 
 #include <cstdio>

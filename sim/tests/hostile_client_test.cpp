@@ -24,10 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 int connected_socket(uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_port = htons(port);
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in where = simtest::loopback_address(port);
   ::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
   pollfd writable{fd, POLLOUT, 0};
   ::poll(&writable, 1, 2000);
@@ -96,10 +93,7 @@ TEST_F(SimHostileClient, OutOfDescriptorsTheLoopWaitsAndRecovers) {
   std::vector<int> burnt;
   for (int fd; (fd = ::dup(client)) >= 0;) burnt.push_back(fd);
 
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_port = htons(sim.tcp_port());
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in where = simtest::loopback_address(sim.tcp_port());
   ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
   int64_t cpu_before = process_cpu_ms();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
