@@ -1,7 +1,6 @@
 // Connecting a port over TCP.  The controller's TCP port and the connect
 // time-out come from the settings; the connect is bounded so that an
 // unreachable address costs seconds, not the system's minutes.
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,13 +16,11 @@ constexpr uint32_t kDefaultTcpPort = 1234;
 constexpr uint32_t kDefaultConnectTimeoutMs = 5000;
 
 // The smallest send buffer the system allows: a request leaves the moment
-// it is sent.  The socket then blocks, so that the per-transaction send
-// time-out applies.
+// it is sent.  The socket stays non-blocking; the transport bounds every
+// wait itself.
 bool configure(int socket) {
   int no_buffer = 0;
-  int flags = fcntl(socket, F_GETFL);
-  return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0 &&
-         flags >= 0 && fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0;
 }
 
 int open_connection(uint32_t address, uint16_t tcp_port, int timeout_ms) {

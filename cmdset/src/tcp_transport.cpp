@@ -54,11 +54,11 @@ uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeo
   return to_status(common::send_all(socket, frame, length, Deadline(timeout_ms)));
 }
 
-// The length of the frame whose first two bytes are at `frame`; 0 when its
-// opcode is in no table.
-size_t frame_length(const uint8_t* frame) {
-  if (frame[kOpcodeOffset] == kErrorResponseMarker) return kErrorFrameLength;
-  const CommandLengths* lengths = find_command_lengths(frame[kOpcodeOffset]);
+// The length of an answer frame whose opcode byte is `opcode`; 0 when it is
+// in no table.
+size_t answer_length(uint8_t opcode) {
+  if (opcode == kErrorResponseMarker) return kErrorFrameLength;
+  const CommandLengths* lengths = find_command_lengths(opcode);
   return lengths == nullptr ? 0 : kPayloadOffset + lengths->response + 1;
 }
 
@@ -80,7 +80,7 @@ uint16_t receive_frame(int socket, size_t expected, uint8_t* response, int timeo
     if (result != StreamResult::Ok) return to_status(result);
     received += n;
     if (!length_known && received >= kPayloadOffset) {
-      wanted = frame_length(response);
+      wanted = answer_length(response[kOpcodeOffset]);
       if (wanted == 0) return TKCMDSET_INVALID_COMMAND_ERR;
       length_known = true;
     }
@@ -94,7 +94,7 @@ bool check_byte_valid(const uint8_t* frame, size_t covered) {
 
 // The check byte is verified before anything in the frame is believed.
 uint16_t validate_response(uint8_t request_opcode, const uint8_t* response) {
-  const size_t covered = frame_length(response) - 1;
+  const size_t covered = answer_length(response[kOpcodeOffset]) - 1;
   if (!check_byte_valid(response, covered)) return TKCMDSET_CRC_ERR;
   if (response[kOpcodeOffset] == kErrorResponseMarker) return error_frame_status(response);
   if (response[kOpcodeOffset] != request_opcode) return TKCMDSET_INVALID_RESPONSE_ERR;
@@ -116,8 +116,7 @@ uint16_t send_frame(Port& port, uint8_t* request, int timeout_ms) {
 
 // Only after send_frame succeeded, so the opcode is in the table.
 uint16_t receive_answer(Port& port, const uint8_t* request, uint8_t* response, int timeout_ms) {
-  const CommandLengths* lengths = find_command_lengths(request[kOpcodeOffset]);
-  const size_t expected = kPayloadOffset + size_t{lengths->response} + 1;
+  const size_t expected = answer_length(request[kOpcodeOffset]);
   if (uint16_t status = receive_frame(port.socket, expected, response, timeout_ms)) return status;
   return validate_response(request[kOpcodeOffset], response);
 }

@@ -9,17 +9,16 @@ namespace {
 
 using vantorsim::Fault;
 using vantorsim::FaultKind;
+using vantorsim::Transport;
 
 constexpr uint8_t kGetErrorOpcode = 0x9A;
 
-enum class Via { Tcp, Usb };
-
 class CmdsetErrorFrame : public cmdset_test::SimFixture,
-                         public ::testing::WithParamInterface<Via> {
+                         public ::testing::WithParamInterface<Transport> {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
-    ASSERT_EQ(0, GetParam() == Via::Tcp ? connect_tcp(0) : open_usb(0));
+    ASSERT_EQ(0, open_on(GetParam()));
   }
 };
 
@@ -34,12 +33,11 @@ TEST_P(CmdsetErrorFrame, ZeroStatusIsAnInvalidResponseNotSuccess) {
 
   ASSERT_EQ(0, tkcmdset_get_error(0, &code, &count));
   EXPECT_EQ(0, count);
-  EXPECT_EQ(GetParam() == Via::Tcp ? 1u : 0u, fail_count());
+  EXPECT_EQ(GetParam() == Transport::Tcp ? 1u : 0u, fail_count());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, CmdsetErrorFrame, ::testing::Values(Via::Tcp, Via::Usb),
-                         [](const ::testing::TestParamInfo<Via>& row) {
-                           return row.param == Via::Tcp ? "Tcp" : "Usb";
-                         });
+INSTANTIATE_TEST_SUITE_P(Transports, CmdsetErrorFrame,
+                         ::testing::Values(Transport::Tcp, Transport::Usb),
+                         vantorsim::transport_test_name<::testing::TestParamInfo<Transport>>);
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace {
 
 using cmdset_test::elapsed_ms;
+using cmdset_test::row_name;
 using vantorsim::Fault;
 using vantorsim::FaultKind;
 using vantorsim::Transport;
@@ -93,17 +94,14 @@ const FaultCase kCases[] = {
 
 class CmdsetFaultBase : public cmdset_test::SimFixture {
  protected:
-  uint16_t open(Transport transport) {
-    return transport == Transport::Tcp ? connect_tcp(0) : open_usb(0);
-  }
-  // The same while no controller runs: the settings keep its TCP port.
+  // Like open_on, also while no controller runs: the settings keep its TCP port.
   uint16_t open_again(Transport transport) {
     return transport == Transport::Tcp ? tkcmdset_connect(0, cmdset_test::kProduct, "127.0.0.1")
                                        : open_usb(0);
   }
   void reopen(Transport transport) {
     tkcmdset_shutdown(0);
-    ASSERT_EQ(0, open(transport));
+    ASSERT_EQ(0, open_on(transport));
   }
   // A status command that must get its own answer.
   void expect_own_answer(uint16_t expected_word) {
@@ -118,7 +116,7 @@ class CmdsetFaultMatrix : public CmdsetFaultBase,
 
 TEST_P(CmdsetFaultMatrix, DocumentedStatusInTimeThenTheNextCommandWorks) {
   const FaultCase& c = GetParam();
-  ASSERT_EQ(0, open(c.transport));
+  ASSERT_EQ(0, open_on(c.transport));
   gen2().set_status_word(0x1111);
   Fault once = c.fault;
   once.count = 1;
@@ -145,9 +143,7 @@ TEST_P(CmdsetFaultMatrix, DocumentedStatusInTimeThenTheNextCommandWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CmdsetFaultMatrix, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+                         row_name<FaultCase>);
 
 // After a late answer, the documented remedies leave no stale frame for
 // any of the next 100 commands.
@@ -164,7 +160,7 @@ class CmdsetAfterLateAnswer : public CmdsetFaultBase,
 
 TEST_P(CmdsetAfterLateAnswer, HundredCommandsTakeNoStaleFrame) {
   const LateCase& c = GetParam();
-  ASSERT_EQ(0, open(c.transport));
+  ASSERT_EQ(0, open_on(c.transport));
   gen2().set_status_word(0x1111);
   controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, kLateMs, "", 1});
   uint16_t word = 0;
@@ -189,9 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Remedies, CmdsetAfterLateAnswer,
                                            LateCase{"UsbWait", Transport::Usb, After::Settle},
                                            LateCase{"UsbReopen", Transport::Usb,
                                                     After::Reconnect}),
-                         [](const ::testing::TestParamInfo<LateCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+                         row_name<LateCase>);
 
 // The controller goes away for a few seconds: nothing blocks past its
 // time-out meanwhile, and the next connect reaches it once it is back.
@@ -200,7 +194,7 @@ class CmdsetControllerAway : public CmdsetFaultBase,
 
 TEST_P(CmdsetControllerAway, ReachableAgainByTheNextConnect) {
   const Transport transport = GetParam();
-  ASSERT_EQ(0, open(transport));
+  ASSERT_EQ(0, open_on(transport));
   const uint16_t tcp_port = sim().tcp_port();
   stop_simulator();
 

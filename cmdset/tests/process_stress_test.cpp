@@ -67,7 +67,7 @@ class CmdsetProcessStress : public cmdset_test::SimFixture,
                             public ::testing::WithParamInterface<Transport> {};
 
 TEST_P(CmdsetProcessStress, FourProcessesOnOnePortGetOnlyTheirOwnAnswers) {
-  ASSERT_EQ(0, GetParam() == Transport::Tcp ? connect_tcp(0) : open_usb(0));
+  ASSERT_EQ(0, open_on(GetParam()));
   gen2().set_status_word(kStatusWord);
   for (int p = 0; p < kProcesses; ++p) {
     std::vector<uint8_t> bytes(kReadLength);

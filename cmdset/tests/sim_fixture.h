@@ -41,6 +41,12 @@ using vantorsim::testing::TempDir;
 using vantorsim::testing::u32_bytes;
 using vantorsim::testing::write_file;
 
+// Test names of a suite instantiated over rows that carry their own name.
+template <typename Row>
+std::string row_name(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
 class SimFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,6 +101,9 @@ class SimFixture : public ::testing::Test {
     return tkcmdset_connect(port, kProduct, "127.0.0.1");
   }
   uint16_t open_usb(uint8_t port) { return tkcmdset_init_ex(port, kProduct, nullptr); }
+  uint16_t open_on(vantorsim::Transport transport, uint8_t port = 0) {
+    return transport == vantorsim::Transport::Tcp ? connect_tcp(port) : open_usb(port);
+  }
 
   // The controller goes away (its listener, device and connections with
   // it) and comes back on the same TCP port and USB file.

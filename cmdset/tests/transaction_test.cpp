@@ -13,13 +13,13 @@
 namespace {
 
 using cmdset_test::elapsed_ms;
+using cmdset_test::row_name;
 using vantorsim::Fault;
 using vantorsim::FaultKind;
+using vantorsim::Transport;
 
 constexpr uint8_t kStatusOpcode = 0x02;
 constexpr uint8_t kFirmwareOpcode = 0x01;
-
-enum class Transport { Tcp, Usb };
 
 // Failures are counted over the network link only.
 uint32_t failures_counted(Transport transport, uint32_t failures) {
@@ -32,15 +32,9 @@ class OnTransport : public cmdset_test::SimFixture, public ::testing::WithParamI
  protected:
   void SetUp() override {
     SimFixture::SetUp();
-    const Transport transport = this->GetParam().transport;
-    ASSERT_EQ(0, transport == Transport::Tcp ? connect_tcp(0) : open_usb(0));
+    ASSERT_EQ(0, open_on(this->GetParam().transport));
   }
 };
-
-template <typename Row>
-std::string row_name(const ::testing::TestParamInfo<Row>& row) {
-  return row.param.name;
-}
 
 struct FailureCase {
   const char* name;
