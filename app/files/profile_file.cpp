@@ -140,6 +140,11 @@ bool saveJsonProfile(const QString &path, const DeviceConfig &config, QString *e
     return true;
 }
 
+bool isLegacyProfile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".str"), Qt::CaseInsensitive);
+}
+
 DeviceConfig decodeLegacyProfile(const QByteArray &head)
 {
     uint8_t layout[kLegacyProfileSize] = {};

@@ -37,6 +37,10 @@ QByteArray jsonProfileText(const DeviceConfig &config);
 // file for writing", when the file cannot be written.
 bool saveJsonProfile(const QString &path, const DeviceConfig &config, QString *error);
 
+// A ".str" name, in any letter case, is a legacy profile; any other name a
+// JSON one.
+bool isLegacyProfile(const QString &path);
+
 // Decodes the two output records from the first bytes of a ".str" file; a
 // shorter file reads as if padded with zero bytes.
 DeviceConfig decodeLegacyProfile(const QByteArray &head);

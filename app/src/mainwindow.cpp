@@ -6,10 +6,10 @@
 #include "jsonloader.h"
 #include "messagepump.h"
 #include "vantorlib.h"
+#include "workerthread.h"
 
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QThread>
 
 const char *const MainWindow::kClientName = "Orv Vantor 58 Controller";
 
@@ -184,38 +184,23 @@ void MainWindow::applyOutputConfigs(const ChannelConfig &output1, const ChannelC
     editor2->apply(output2);
 }
 
-// Thread A: the network search.  The finder and its thread clean up after
-// themselves, so closing the window never waits for a search in progress.
+// Thread A: the network search.
 void MainWindow::startNetworkSearch()
 {
-    auto *thread = new QThread;
     auto *finder = new DeviceFinder;
-    finder->moveToThread(thread);
-    connect(thread, &QThread::started, finder, &DeviceFinder::findDevices);
     connect(finder, &DeviceFinder::error, this, &MainWindow::reportDiscoveryError);
-    connect(finder, &DeviceFinder::finished, thread, &QThread::quit);
-    connect(finder, &DeviceFinder::finished, finder, &QObject::deleteLater);
     connect(finder, &DeviceFinder::finished, this, &MainWindow::addDiscoveredDevices);
     // A failed search ends its thread too, rather than leaving it idle until
     // the program exits.
-    connect(finder, &DeviceFinder::error, thread, &QThread::quit);
-    connect(finder, &DeviceFinder::error, finder, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    startInOwnThread(finder, &DeviceFinder::findDevices, &DeviceFinder::finished, &DeviceFinder::error);
 }
 
 // Thread B: the saved connections, with the legacy import on a first start.
 void MainWindow::startSavedConnectionsLoad()
 {
     qRegisterMetaType<Device_t>();
-    auto *thread = new QThread;
     auto *finder = new DeviceFinder;
-    finder->moveToThread(thread);
-    connect(thread, &QThread::started, finder, &DeviceFinder::loadDevices);
     connect(finder, &DeviceFinder::error, this, &MainWindow::reportDiscoveryError);
-    connect(finder, &DeviceFinder::finished, thread, &QThread::quit);
-    connect(finder, &DeviceFinder::finished, finder, &QObject::deleteLater);
     connect(finder, &DeviceFinder::devicesLoaded, this, &MainWindow::addSavedDevices);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    startInOwnThread(finder, &DeviceFinder::loadDevices, &DeviceFinder::finished);
 }

@@ -80,6 +80,10 @@ private:
     void showDisconnectedState();
     void keepAlive();
     void reportError(quint16 code, QString source);
+    // The catalogue's name and text of a status, as every report shows it.
+    static DeviceError catalogued(quint16 code);
+    // "Vantor 58" or "Vantor 58E": the connected controller's model.
+    QString modelName() const;
     void addErrorRecord(quint16 code, const QString &source, const QString &name,
                         const QString &text);
     void showLed(const char *image);

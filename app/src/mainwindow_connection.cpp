@@ -129,10 +129,7 @@ void MainWindow::showConnectedState()
     if (ui->useIPBox->isChecked())
         ui->ipBox->setEnabled(false);
 
-    statusBar()->showMessage(
-        tr("Connected to %1")
-            .arg(deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E")),
-        kConnectedMessageMs);
+    statusBar()->showMessage(tr("Connected to %1").arg(modelName()), kConnectedMessageMs);
 
     keepaliveTimer->start();
     ui->ledLabel->setEnabled(true);
@@ -186,15 +183,24 @@ void MainWindow::keepAlive()
 
 void MainWindow::reportError(quint16 code, QString source)
 {
+    const DeviceError entry = catalogued(code);
+    showLed(":/icons/led_red.png");
+    statusBar()->showMessage(tr("Error %1").arg(entry.name));
+    addErrorRecord(code, source, entry.name, entry.text);
+}
+
+DeviceError MainWindow::catalogued(quint16 code)
+{
     char name[64] = {};
     char text[256] = {};
     api_get_error_name(code, name, sizeof name - 1);
     api_get_error_text(code, text, sizeof text - 1);
+    return {static_cast<qint16>(code), QString::fromUtf8(name), QString::fromUtf8(text)};
+}
 
-    showLed(":/icons/led_red.png");
-    const QString errorName = QString::fromUtf8(name);
-    statusBar()->showMessage(tr("Error %1").arg(errorName));
-    addErrorRecord(code, source, errorName, QString::fromUtf8(text));
+QString MainWindow::modelName() const
+{
+    return deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E");
 }
 
 void MainWindow::addErrorRecord(quint16 code, const QString &source, const QString &name,

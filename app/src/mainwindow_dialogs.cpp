@@ -21,7 +21,6 @@ constexpr int kReconnectDelayMs = 3000;
 // While another call waits out its rollback, the reconnect looks again soon.
 constexpr int kReconnectRecheckMs = 100;
 constexpr int kAddressBufferSize = 24;
-constexpr int kVersionBufferSize = 33;
 // A controller keeps far fewer errors than this; the bound only ends a
 // queue that never reports itself empty.
 constexpr int kMostQueueEntries = 256;
@@ -117,9 +116,11 @@ void MainWindow::showDeviceInfo()
 {
     if (port < 0)
         return;
-    char firmware[kVersionBufferSize] = {};
-    char hardware[kVersionBufferSize] = {};
-    char serial[kVersionBufferSize] = {};
+    // One byte more than the library fills, so that a text of full length
+    // is still terminated.
+    char firmware[API_VERSION_TEXT_SIZE + 1] = {};
+    char hardware[API_VERSION_TEXT_SIZE + 1] = {};
+    char serial[API_VERSION_TEXT_SIZE + 1] = {};
     const quint16 status = api_get_vantor_version(apiPort(), firmware, hardware, serial);
     if (status != 0) {
         reportError(status, QStringLiteral("Get device info"));
@@ -131,7 +132,7 @@ void MainWindow::showDeviceInfo()
     box.setTextFormat(Qt::PlainText);
     box.setText(tr("%4\nFirmware version: %1\nHardware version: %2\nSerial number: %3")
                     .arg(QString::fromLatin1(firmware), QString::fromLatin1(hardware), QString::fromLatin1(serial),
-                         deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E")));
+                         modelName()));
     box.exec();
 }
 
@@ -155,11 +156,7 @@ QList<DeviceError> MainWindow::readDeviceErrors()
         uint8_t count = 0;
         if (api_get_errors(apiPort(), &code, &count) != 0 || count == 0)
             break;
-        char name[64] = {};
-        char text[256] = {};
-        api_get_error_name(code, name, sizeof name - 1);
-        api_get_error_text(code, text, sizeof text - 1);
-        errors.append({static_cast<qint16>(code), QString::fromLocal8Bit(name), QString::fromLocal8Bit(text)});
+        errors.append(catalogued(code));
     }
     return errors;
 }

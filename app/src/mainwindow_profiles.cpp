@@ -45,7 +45,7 @@ void MainWindow::loadFile()
                              QMessageBox::Ok);
         return;
     }
-    if (!name.endsWith(QLatin1String(".str"), Qt::CaseInsensitive)) {
+    if (!profile::isLegacyProfile(name)) {
         jsonLoader->loadFile(name);
         return;
     }

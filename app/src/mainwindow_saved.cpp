@@ -6,12 +6,12 @@
 #include "addresscheck.h"
 #include "jsonloader.h"
 #include "savedconnectionsdialog.h"
+#include "workerthread.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QStatusBar>
-#include <QThread>
 
 namespace {
 
@@ -56,10 +56,8 @@ void MainWindow::saveDevice()
 // end the thread and the loader.
 void MainWindow::startConnectionSave(const Device_t &device)
 {
-    auto *thread = new QThread;
     auto *loader = new JsonLoader;
     loader->setDeviceToAdd(device);
-    loader->moveToThread(thread);
     const QString text = connections::connectionText(device);
     const QString name = connections::nameOf(device);
     const QString address = connections::addressOf(device);
@@ -68,18 +66,12 @@ void MainWindow::startConnectionSave(const Device_t &device)
         statusBar()->showMessage(tr("Error saving device: %1").arg(err));
         addErrorRecord(0, QStringLiteral("Saving device"), QString(), err);
     });
-    connect(thread, &QThread::started, loader, &JsonLoader::addConnection);
-    connect(loader, &JsonLoader::saveComplete, thread, &QThread::quit);
-    connect(loader, &JsonLoader::saveComplete, loader, &QObject::deleteLater);
-    connect(loader, &JsonLoader::error, thread, &QThread::quit);
-    connect(loader, &JsonLoader::error, loader, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(loader, &JsonLoader::saveComplete, this, [this, text, name, address] {
         statusBar()->showMessage(tr("Saved device %1 at address %2").arg(name, address));
         QMutexLocker locker(&listLock);
         ui->ipBox->addItem(text);
     });
-    thread->start();
+    startInOwnThread(loader, &JsonLoader::addConnection, &JsonLoader::saveComplete, &JsonLoader::error);
 }
 
 void MainWindow::showSavedConnections()

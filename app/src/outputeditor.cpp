@@ -169,12 +169,10 @@ void OutputEditor::connectRecalcTimers()
 void OutputEditor::attach(quint8 openPort)
 {
     port = openPort;
-    attached = true;
 }
 
 void OutputEditor::detach()
 {
-    attached = false;
     port = kNoPort;
     group->setEnabled(false);
     group->setTitle(tr("Output %1").arg(number));
@@ -182,7 +180,7 @@ void OutputEditor::detach()
 
 void OutputEditor::currentBoxChanged(double value)
 {
-    if (!attached)
+    if (!attached())
         return;
     const double limit = static_cast<double>(maxCurrent);
     if (value > limit) {
@@ -196,7 +194,7 @@ void OutputEditor::currentBoxChanged(double value)
 
 void OutputEditor::widthBoxChanged(int value)
 {
-    if (!attached)
+    if (!attached())
         return;
     if (static_cast<quint32>(value) > maxWidth) {
         value = static_cast<int>(maxWidth);
@@ -209,7 +207,7 @@ void OutputEditor::widthBoxChanged(int value)
 
 void OutputEditor::delayBoxChanged(int value)
 {
-    if (!attached)
+    if (!attached())
         return;
     pdScale->ensureCovers(value);
     pdSlider->setValue(value);
@@ -352,7 +350,7 @@ bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uin
 // it on the same port; it runs once that call is done.
 bool OutputEditor::mayCalculateNow(QTimer &retry)
 {
-    if (!attached)
+    if (!attached())
         return false;
     if (MessagePump::waiting()) {
         retry.start();
@@ -443,6 +441,11 @@ void OutputEditor::test()
     const quint16 status = api_trigger(port, apiOutput());
     if (status != 0)
         emit failed(status, QStringLiteral("Trigger output %1").arg(number));
+}
+
+bool OutputEditor::attached() const
+{
+    return port != kNoPort;
 }
 
 bool OutputEditor::isSetupSignature(const ChannelConfig &cfg)

@@ -105,12 +105,12 @@ private:
     bool writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource);
     void test();
 
+    bool attached() const;
     static bool isSetupSignature(const ChannelConfig &cfg);
     uint8_t apiOutput() const { return static_cast<uint8_t>(number); }
 
     const int number;
     quint8 port = 0;
-    bool attached = false;
     bool prioritizeCurrent = true;
     float maxCurrent = kUnlimitedCurrent;
     quint32 maxWidth = kUnlimitedWidth;

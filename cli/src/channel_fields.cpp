@@ -42,7 +42,8 @@ const FieldRule* find_rule(const std::string& name) {
   return nullptr;
 }
 
-const char* const kModeNames[] = {"pulsed", "train", "continuous", "test"};
+// In the order of the mode numbers.
+const std::vector<std::string> kModeNames = {"pulsed", "train", "continuous", "test"};
 
 double numeric_value(const std::string& field, const ChannelConfig& c) {
   if (field == "mode") return c.mode;
@@ -95,7 +96,7 @@ Parsed assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) 
   unsigned long whole = 0;
   switch (rule.kind) {
     case Kind::Mode:
-      if (!parse_word(text, {"pulsed", "train", "continuous", "test"}, &whole) || whole > 3)
+      if (!parse_word(text, kModeNames, &whole) || whole > 3)
         return Parsed::Malformed;
       c->mode = static_cast<uint8_t>(whole);
       return Parsed::Ok;
@@ -215,7 +216,9 @@ const char* field_unit(const std::string& field) {
   return rule == nullptr ? "" : rule->unit;
 }
 
-const char* mode_name(uint8_t mode) { return mode <= 3 ? kModeNames[mode] : "unknown"; }
+const char* mode_name(uint8_t mode) {
+  return mode < kModeNames.size() ? kModeNames[mode].c_str() : "unknown";
+}
 
 const char* input_name(uint8_t input) {
   switch (input) {

@@ -8,6 +8,10 @@ namespace vantorctl::help {
 
 const char* tool_summary() { return "program two-output LED strobe controllers from scripts"; }
 
+const char* tool_synopsis() {
+  return "[--usb N | --host ADDRESS] [--timeout MS] [--json] COMMAND [ARGUMENTS]";
+}
+
 const char* tool_description() {
   return "vantorctl reads and changes the settings of a strobe controller of either "
          "generation, over USB or over TCP, one command per call. It talks to the "
@@ -214,9 +218,7 @@ void append_option(std::string* out, const Option& option) {
 }  // namespace
 
 std::string tool_usage() {
-  std::string out =
-      "Usage: vantorctl [--usb N | --host ADDRESS] [--timeout MS] [--json] COMMAND "
-      "[ARGUMENTS]\n\n";
+  std::string out = std::string("Usage: vantorctl ") + tool_synopsis() + "\n\n";
   append_wrapped(&out, "", tool_description(), 0);
   out += "\nCommands:\n";
   for (const Command& command : commands()) {

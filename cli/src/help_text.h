@@ -26,6 +26,8 @@ struct ExitStatus {
 };
 
 const char* tool_summary();
+// The options and arguments after the tool's name.
+const char* tool_synopsis();
 const char* tool_description();
 const std::vector<Option>& global_options();
 const std::vector<Command>& commands();

@@ -49,8 +49,7 @@ void option_list(std::ostream& out, const std::vector<Option>& options) {
 void page(std::ostream& out) {
   out << ".TH VANTORCTL 1 \"\" \"vantorctl " << VANTORCTL_VERSION << "\" \"User Commands\"\n";
   out << ".SH NAME\nvantorctl \\- " << escaped(tool_summary()) << "\n";
-  out << ".SH SYNOPSIS\n.B vantorctl\n"
-      << escaped("[--usb N | --host ADDRESS] [--timeout MS] [--json] COMMAND [ARGUMENTS]") << "\n";
+  out << ".SH SYNOPSIS\n.B vantorctl\n" << escaped(tool_synopsis()) << "\n";
   out << ".SH DESCRIPTION\n";
   paragraphs(out, tool_description());
   out << ".SH OPTIONS\n";

@@ -16,16 +16,11 @@ namespace vantorctl {
 
 namespace {
 
-bool is_legacy_profile(const QString& path) {
-  return path.endsWith(QStringLiteral(".str"), Qt::CaseInsensitive);
-}
-
-// The desktop program's choice of reader: ".str" in any letter case is a
-// legacy profile, anything else JSON.  0 or the exit status after the
+// The desktop program's choice of reader.  0 or the exit status after the
 // failure has been reported.
 int read_profile(const std::string& name, DeviceConfig* config) {
   const QString path = QString::fromStdString(name);
-  if (is_legacy_profile(path)) {
+  if (profile::isLegacyProfile(path)) {
     if (profile::readLegacyProfile(path, &config->channel[0], &config->channel[1])) return 0;
     report("cannot read " + name);
     return EX_NOINPUT;
