@@ -222,9 +222,13 @@ void PulseTimingWidget::drawGrid(QPainter &painter, const PulseTimingGeometry &g
     for (double tick : shown.ticks())
         painter.drawLine(QPointF(geometry.xOf(tick), geometry.plot.top()),
                          QPointF(geometry.xOf(tick), geometry.plot.bottom()));
+    // The trigger's moment through both outputs' lanes, clear of the captions.
     painter.setPen(QPen(kTriggerInk, 1.0, Qt::DashLine));
-    painter.drawLine(QPointF(geometry.xOf(0.0), geometry.plot.top()),
-                     QPointF(geometry.xOf(0.0), geometry.plot.bottom()));
+    const double zero = geometry.xOf(0.0);
+    for (int output = 0; output < 2; ++output)
+        if (shown.outputs[output].trigger != OutputTrace::Trigger::None)
+            painter.drawLine(QPointF(zero, geometry.triggerLane[output].top()),
+                             QPointF(zero, geometry.lightLane[output].bottom()));
 }
 
 void PulseTimingWidget::drawLabels(QPainter &painter, const PulseTimingGeometry &geometry, int output) const
@@ -255,10 +259,10 @@ void PulseTimingWidget::drawLabels(QPainter &painter, const PulseTimingGeometry 
     const QRectF lightLane = geometry.lightLane[output];
     painter.drawText(QRectF(left, lightLane.top(), width, lightLane.height()), Qt::AlignLeft | Qt::AlignTop, mode);
 
-    painter.save();
-    painter.setClipRect(geometry.plot);
-    painter.drawText(captionRow.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, captionText(trace));
-    painter.restore();
+    const QRectF captionArea = captionRow.adjusted(4, 0, 0, 0);
+    const QString caption =
+        QFontMetricsF(painter.font()).elidedText(captionText(trace), Qt::ElideRight, captionArea.width());
+    painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }
 
 void PulseTimingWidget::drawOutput(QPainter &painter, const PulseTimingGeometry &geometry, int output) const
@@ -325,16 +329,19 @@ void PulseTimingWidget::drawNextTrigger(QPainter &painter, const PulseTimingGeom
     if (trace.nextTriggerLimit <= 0.0)
         return;
     const QRectF lane = geometry.triggerLane[output];
-    const QString text = tr("Next trigger ≥ %1").arg(formatDuration(trace.nextTriggerLimit));
+    const bool beyond = trace.nextTriggerLimit > shown.end;
+    QString text = tr("Next trigger ≥ %1").arg(formatDuration(trace.nextTriggerLimit));
+    // Far beyond the pulses it is only pointed at from the axis' end.
+    if (beyond)
+        text += QStringLiteral(" →");
     const double textWidth = QFontMetricsF(painter.font()).horizontalAdvance(text) + 6;
     painter.save();
     painter.setClipRect(geometry.plot);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(kLimitInk, 1.0));
-    if (trace.nextTriggerLimit > shown.end) {
-        // Far beyond the pulses: pointed at from the axis' end.
+    if (beyond) {
         painter.drawText(QRectF(lane.right() - textWidth - 4, lane.top(), textWidth, lane.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, text + QStringLiteral(" →"));
+                         Qt::AlignRight | Qt::AlignVCenter, text);
         painter.restore();
         return;
     }

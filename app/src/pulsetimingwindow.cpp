@@ -56,6 +56,9 @@ QString PulseTimingWindow::exportPicture(const QString &path) const
         svg.setOutputDevice(&file);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
+        // Text sizes are written in points; at the screen's resolution they
+        // keep the proportions the layout was measured with.
+        svg.setResolution(ui->picture->logicalDpiY());
         svg.setTitle(windowTitle());
         QPainter painter;
         drawn = painter.begin(&svg);

@@ -203,7 +203,6 @@ private slots:
         PulseTimingWidget widget;
         widget.setOutputs({OutputTiming{first, 500}, OutputTiming{second, 0}});
         const QImage image = render(widget);
-        if (qEnvironmentVariableIsSet("DUMPPIC")) image.save(QStringLiteral("/tmp/pic-%1.png").arg(QTest::currentDataTag()));
         const PulseTimingGeometry g = widget.geometryFor(QSizeF(kPictureSize));
         const double axisLeft = expectedX(g, g.start);
         const double axisRight = expectedX(g, g.end);
