@@ -24,6 +24,11 @@ constexpr double kHeadroom = 1.1;
 constexpr double kBeforeTrigger = 0.06;
 constexpr double kGateShare = 0.6;
 constexpr int kTicksWanted = 6;
+// A record from elsewhere may ask for billions of pulses.
+constexpr uint32_t kMostRepeats = 1u << 30;
+// Beyond this many pulses in one train each is far narrower than a pixel
+// of any window; the train is drawn as the band it looks like.
+constexpr int kMostPulsesDrawn = 4000;
 
 bool isSetupForm(const ChannelConfig &cfg)
 {
@@ -38,7 +43,7 @@ OutputTrace traceOf(const OutputTiming &timing)
     trace.delay = cfg.pulseDelay;
     trace.width = cfg.pulseWidth;
     trace.offTime = cfg.offTime;
-    trace.pulsesPerTrigger = cfg.repeat > 1 ? static_cast<int>(cfg.repeat) : 1;
+    trace.pulsesPerTrigger = cfg.repeat > 1 ? static_cast<int>(std::min<uint32_t>(cfg.repeat, kMostRepeats)) : 1;
     trace.rising = cfg.trigger != 0;
     trace.input = cfg.input == 1 || cfg.input == 2 ? cfg.input : 0;
     trace.maxFrequency = timing.maxFrequency;
@@ -101,6 +106,12 @@ void fillPulses(OutputTrace &trace, double axisEnd)
             trace.triggers.append(t);
     const double period = trace.width + trace.offTime;
     for (double triggerTime : trace.triggers) {
+        if (trace.pulsesPerTrigger > kMostPulsesDrawn) {
+            const double begin = triggerTime + trace.delay;
+            if (begin < axisEnd)
+                trace.light.append({begin, std::min(triggerTime + trace.activityEnd(), axisEnd)});
+            continue;
+        }
         for (int k = 0; k < trace.pulsesPerTrigger; ++k) {
             const double begin = triggerTime + trace.delay + k * period;
             if (begin >= axisEnd)

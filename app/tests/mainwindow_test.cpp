@@ -170,8 +170,8 @@ private slots:
     void fitsASmallScreen_data()
     {
         QTest::addColumn<int>("points");
-        // What the desktop gives a program without settings of its own, and
-        // the size many desktops choose.
+        // 9 pt is what a program gets from a desktop without font settings;
+        // many desktops choose 10 or 11 pt.
         QTest::newRow("9 pt") << 9;
         QTest::newRow("10 pt") << 10;
         QTest::newRow("11 pt") << 11;

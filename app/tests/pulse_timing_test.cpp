@@ -116,6 +116,9 @@ private slots:
             << QList<QPointF>{{1000, 31000}, {101000, 131000}};
         QTest::newRow("a zero-length pulse still has its place")
             << pulses(300, 0, 1.0f) << Kind::Pulses << QList<QPointF>{{300, 300}};
+        // Far narrower than a pixel each, and too many to list.
+        QTest::newRow("billions of pulses are one band")
+            << pulses(0, 1, 1.0f, 3000000000u, 1) << Kind::Pulses << QList<QPointF>{{0, 2147483647.0}};
         QTest::newRow("setup: a constant level") << setupForm() << Kind::Setup << QList<QPointF>{};
         QTest::newRow("continuous: on while the gate is")
             << withMode(pulses(0, 100, 2.0f), API_MODE_CONTINUOUS) << Kind::Continuous << QList<QPointF>{};
