@@ -83,6 +83,7 @@ void MainWindow::connectMenuActions()
     connect(ui->openAct, &QAction::triggered, this, &MainWindow::loadFile);
     connect(ui->savedConnsAct, &QAction::triggered, this, &MainWindow::showSavedConnections);
     connect(ui->saveDeviceAct, &QAction::triggered, this, &MainWindow::saveDevice);
+    connect(ui->pulseTimingAct, &QAction::triggered, this, &MainWindow::showPulseTiming);
 }
 
 void MainWindow::connectProfileLoader()

@@ -18,6 +18,7 @@
 #include <array>
 
 class JsonLoader;
+class PulseTimingWindow;
 
 namespace Ui {
 class MainWindow;
@@ -102,6 +103,10 @@ private:
     QList<DeviceError> readDeviceErrors();
     void eraseErrorRecords();
 
+    // Pulse timing
+    void showPulseTiming();
+    void updatePulseTiming();
+
     // Both outputs
     void setPrioritizeCurrent(bool prioritize);
     void shareEdgeOnSource(OutputEditor &moved, int sourceIndex);
@@ -130,6 +135,7 @@ private:
     QTimer reconnectTimer;
     OutputEditor *editor1 = nullptr;
     OutputEditor *editor2 = nullptr;
+    PulseTimingWindow *pulseTiming = nullptr;
 };
 
 #endif // MAINWINDOW_H

@@ -90,6 +90,7 @@ OutputEditor::OutputEditor(int output, QWidget *form, QObject *parent)
     pdScale->setScales(kDelayScales);
     connectControls();
     connectRecalcTimers();
+    connectTimingSignal();
 }
 
 void OutputEditor::findControls(QWidget *form)
@@ -164,6 +165,18 @@ void OutputEditor::connectRecalcTimers()
     connect(pwBox, QOverload<int>::of(&QSpinBox::valueChanged), &widthRecalcTimer, QOverload<>::of(&QTimer::start));
     connect(currBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), &currentRecalcTimer,
             QOverload<>::of(&QTimer::start));
+}
+
+// After the controls' own handlers, so that whoever listens reads the values
+// those handlers settled on.
+void OutputEditor::connectTimingSignal()
+{
+    connect(currBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &OutputEditor::timingChanged);
+    for (QSpinBox *box : {pwBox, pdBox, repeat, offTime})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputEditor::timingChanged);
+    for (QComboBox *list : {mode, source})
+        connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &OutputEditor::timingChanged);
+    connect(rising, &QRadioButton::toggled, this, &OutputEditor::timingChanged);
 }
 
 void OutputEditor::attach(quint8 openPort)
@@ -274,7 +287,7 @@ bool OutputEditor::read(int generation)
     // The box rounds what it is given: a stored current at the limit would
     // otherwise show, and be programmed, a little above it.
     holdCurrentBelow(currentLimit);
-    maxFreq->setText(tr("%1 Hz").arg(frequency));
+    showFrequency(frequency);
     widthRecalcTimer.start();
     // With the width limited instead, the new light head's width limit is
     // only known after a current calculation.
@@ -407,7 +420,14 @@ void OutputEditor::showMaxFrequency(quint32 width, float current)
         emit failed(status, QStringLiteral("Calc max frequency"));
         return;
     }
-    maxFreq->setText(tr("%1 Hz").arg(frequency));
+    showFrequency(frequency);
+}
+
+void OutputEditor::showFrequency(quint16 hertz)
+{
+    shownFrequency = hertz;
+    maxFreq->setText(tr("%1 Hz").arg(hertz));
+    emit timingChanged();
 }
 
 bool OutputEditor::program(int generation)

@@ -66,6 +66,9 @@ public:
     void showMode(int modeIndex);
     int modeIndex() const;
 
+    // The frequency limit shown, in hertz; 0 before any was calculated.
+    quint16 maxFrequency() const { return shownFrequency; }
+
     int triggerSource() const;
     bool risesOnEdge() const;
     // Radio buttons of one group cannot be unchecked directly; checking the
@@ -80,12 +83,16 @@ signals:
     void sourceChanged(int index);
     void edgeToggled(bool rising);
     void failed(quint16 code, const QString &source);
+    // Anything the output would be programmed with, or its frequency limit,
+    // changed; connected or not.
+    void timingChanged();
 
 private:
     void findControls(QWidget *form);
     void fillModeList();
     void connectControls();
     void connectRecalcTimers();
+    void connectTimingSignal();
 
     void currentBoxChanged(double value);
     void widthBoxChanged(int value);
@@ -101,6 +108,7 @@ private:
     void recalcFromWidth();
     void recalcFromCurrent();
     void showMaxFrequency(quint32 width, float current);
+    void showFrequency(quint16 hertz);
     bool writeConfig(int generation, const ChannelConfig &cfg);
     bool writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource);
     void test();
@@ -114,6 +122,7 @@ private:
     bool prioritizeCurrent = true;
     float maxCurrent = kUnlimitedCurrent;
     quint32 maxWidth = kUnlimitedWidth;
+    quint16 shownFrequency = 0;
     QTimer widthRecalcTimer;
     QTimer currentRecalcTimer;
 

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -164,6 +165,47 @@ private slots:
         QCOMPARE(slider->maximum(), 500);
         QCOMPARE(slider->value(), 500);
         QCOMPARE(box->value(), 500);
+    }
+
+    void fitsASmallScreen_data()
+    {
+        QTest::addColumn<int>("points");
+        // 9 pt is what a program gets from a desktop without font settings;
+        // many desktops choose 10 or 11 pt.
+        QTest::newRow("9 pt") << 9;
+        QTest::newRow("10 pt") << 10;
+        QTest::newRow("11 pt") << 11;
+    }
+
+    // A panel PC's 1024 x 768 screen, less the strip its task bar takes,
+    // holds the whole window with every control at its own minimum.
+    void fitsASmallScreen()
+    {
+        QFETCH(int, points);
+        const QFont platformFont = QApplication::font();
+        QFont font = platformFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(platformFont); });
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize smallest = window.minimumSizeHint();
+        qInfo("minimum size %dx%d, default %dx%d", smallest.width(), smallest.height(), window.width(),
+              window.height());
+        QVERIFY2(smallest.width() <= 1000 && smallest.height() <= 700,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+
+        window.resize(smallest);
+        QTRY_COMPARE(window.size(), smallest);
+        for (QWidget *control : window.findChildren<QWidget *>()) {
+            const QString name = control->objectName();
+            if (!control->isVisible() || name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+                continue;
+            const QSize need = control->minimumSizeHint();
+            QVERIFY2(control->width() >= need.width() && control->height() >= need.height(), qPrintable(name));
+        }
     }
 
     void aboutShowsTheRunningQt()
