@@ -107,7 +107,7 @@ int run_list(const Invocation& in) {
                     std::string(model_name(u.generation)) + "  serial " + u.serial});
   }
   for (const std::string& address : network) rows.push_back({"network", address});
-  if (rows.empty()) std::cout << "no controller found\n";
+  if (rows.empty()) out() << "no controller found\n";
   print_rows(rows);
   return exit_code;
 }

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "output.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
@@ -67,11 +68,26 @@ bool is_controller_refusal(uint16_t status) {
 
 int command_exit_code(uint16_t status) { return is_time_out(status) ? EX_TEMPFAIL : EX_IOERR; }
 
+namespace {
+
+Failure& failure_record() {
+  static Failure failure;
+  return failure;
+}
+
+}  // namespace
+
 int report_failure(const std::string& what, uint16_t status) {
   report(what + ": " + describe_status(status));
+  failure_record().status = status;
   return command_exit_code(status);
 }
 
-void report(const std::string& text) { std::cerr << "vantorctl: " << text << std::endl; }
+void report(const std::string& text) {
+  std::cerr << displayable("vantorctl: " + text) << std::endl;
+  failure_record() = {text, 0};
+}
+
+const Failure& last_failure() { return failure_record(); }
 
 }  // namespace vantorctl

@@ -32,4 +32,12 @@ int report_failure(const std::string& what, uint16_t status);
 // Prints "vantorctl: TEXT" to stderr.
 void report(const std::string& text);
 
+// The last failure reported, for the JSON error object: its message and,
+// where a library call failed, that call's status (0 otherwise).
+struct Failure {
+  std::string message;
+  uint16_t status = 0;
+};
+const Failure& last_failure();
+
 }  // namespace vantorctl
