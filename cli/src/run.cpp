@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "deadline.h"
+#include "fan_out.h"
 #include "help_text.h"
 #include "output.h"
 #include "status_message.h"
@@ -26,7 +27,7 @@ const std::map<std::string, CommandFunction>& command_functions() {
       {"list", run_list},       {"info", run_info},       {"get", run_get},
       {"set", run_set},         {"program", run_program}, {"save", run_save},
       {"trigger", run_trigger}, {"errors", run_errors},   {"settings", run_settings},
-      {"network", run_network},
+      {"network", run_network}, {"config", run_config},     {"watch", run_watch},
   };
   return functions;
 }
@@ -81,6 +82,7 @@ int dispatch(int argc, const char* const* argv) {
     out() << (command != nullptr ? help::command_usage(*command) : help::tool_usage());
     return 0;
   }
+  if (names_several(in)) return run_on_each_host(argc, argv, in);
   if (in.timeout_ms) arm_deadline(*in.timeout_ms);
   const int exit_code = command_functions().at(in.command)(in);
   if (exit_code != 0 && in.json && !output_pending()) print_json_failure(exit_code);
