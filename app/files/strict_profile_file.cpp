@@ -114,7 +114,9 @@ QString layoutProblem(const QJsonDocument &document)
         return QStringLiteral("the file holds an object, not the array of the two outputs");
     const int count = document.array().size();
     if (count != 2)
-        return QStringLiteral("the file holds %1 outputs, not the two a profile holds").arg(count);
+        return QStringLiteral("the file holds %1 %2, not the two a profile holds")
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("output") : QStringLiteral("outputs"));
     return QString();
 }
 

@@ -78,14 +78,13 @@ Failure& failure_record() {
 }  // namespace
 
 int report_failure(const std::string& what, uint16_t status) {
-  report(what + ": " + describe_status(status));
-  failure_record().status = status;
+  report(what + ": " + describe_status(status), status);
   return command_exit_code(status);
 }
 
-void report(const std::string& text) {
+void report(const std::string& text, uint16_t status) {
   std::cerr << displayable("vantorctl: " + text) << std::endl;
-  failure_record() = {text, 0};
+  failure_record() = {text, status};
 }
 
 const Failure& last_failure() { return failure_record(); }

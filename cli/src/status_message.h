@@ -29,8 +29,8 @@ int command_exit_code(uint16_t status);
 // command_exit_code(status).
 int report_failure(const std::string& what, uint16_t status);
 
-// Prints "vantorctl: TEXT" to stderr.
-void report(const std::string& text);
+// Prints "vantorctl: TEXT" to stderr; a status given is the failure's.
+void report(const std::string& text, uint16_t status = 0);
 
 // The last failure reported, for the JSON error object: its message and,
 // where a library call failed, that call's status (0 otherwise).
