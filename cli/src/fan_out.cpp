@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "common/host_port.h"
@@ -151,6 +152,7 @@ bool start(Worker* w, const std::vector<std::string>& words, int input_fd) {
 }
 
 using LineSink = void (*)(const Worker&, const std::string& line, bool is_error);
+using WordsFor = std::function<std::vector<std::string>(const std::string& address)>;
 
 // Hands each complete line of text on as it comes, for a command that
 // streams (watch); the rest stays in text.
@@ -248,6 +250,51 @@ void print_text(const Worker& w) {
   pass_lines(w, &err, true, stream_line);
 }
 
+void stop_workers(std::vector<Worker>& workers, int signal_number) {
+  for (Worker& w : workers) {
+    if (w.pid > 0 && !w.done) kill(w.pid, signal_number);
+  }
+}
+
+// Starts a worker for each address, at most jobs at a time, and gathers
+// what each prints until all have ended.  A SIGINT or SIGTERM, where the
+// caller catches them, is handed on to the workers, and none is started
+// after it.
+std::vector<Worker> run_workers(const std::vector<std::string>& hosts, const WordsFor& words_for,
+                                int jobs, int input_fd, LineSink sink) {
+  std::vector<Worker> workers(hosts.size());
+  size_t next = 0;
+  size_t running = 0;
+  bool stopping = false;
+  for (;;) {
+    if (g_stop_signal != 0 && !stopping) {
+      stopping = true;
+      next = hosts.size();
+      stop_workers(workers, SIGTERM);
+    }
+    while (next < hosts.size() && running < static_cast<size_t>(jobs)) {
+      Worker& w = workers[next];
+      w.address = hosts[next++];
+      if (start(&w, words_for(w.address), input_fd)) {
+        ++running;
+      } else {
+        w.done = true;
+        w.exit_code = EX_OSERR;
+        w.err = "vantorctl: cannot start a process for it: " + std::string(std::strerror(errno)) + "\n";
+      }
+    }
+    collect(workers, sink);
+    running = 0;
+    bool all_done = next >= hosts.size();
+    for (const Worker& w : workers) {
+      if (w.pid > 0 && !w.done) ++running;
+      all_done = all_done && (w.done || w.pid <= 0);
+    }
+    if (all_done) break;
+  }
+  return workers;
+}
+
 bool gather_hosts(const Invocation& in, std::vector<std::string>* hosts) {
   *hosts = in.hosts;
   if (in.hosts_file && !read_hosts_file(*in.hosts_file, hosts)) return false;
@@ -258,13 +305,22 @@ bool gather_hosts(const Invocation& in, std::vector<std::string>* hosts) {
   return !hosts->empty();
 }
 
-void stop_workers(std::vector<Worker>& workers, int signal_number) {
-  for (Worker& w : workers) {
-    if (w.pid > 0 && !w.done) kill(w.pid, signal_number);
-  }
-}
 
 }  // namespace
+
+std::vector<HostAnswer> ask_each_host(const std::vector<std::string>& addresses,
+                                      const std::vector<std::string>& words, int jobs) {
+  const auto words_for = [&](const std::string& address) {
+    std::vector<std::string> line = {"/proc/self/exe", "--host", address};
+    line.insert(line.end(), words.begin(), words.end());
+    return line;
+  };
+  std::vector<HostAnswer> answers;
+  for (const Worker& w : run_workers(addresses, words_for, jobs, -2, nullptr)) {
+    answers.push_back({w.address, w.exit_code, w.out, w.err});
+  }
+  return answers;
+}
 
 int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
   std::vector<std::string> hosts;
@@ -283,36 +339,9 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
     sigaction(SIGTERM, &action, nullptr);
   }
 
-  std::vector<Worker> workers(hosts.size());
-  size_t next = 0;
-  size_t running = 0;
-  bool stopping = false;
-  for (;;) {
-    if (g_stop_signal != 0 && !stopping) {
-      stopping = true;
-      next = hosts.size();
-      stop_workers(workers, SIGTERM);
-    }
-    while (next < hosts.size() && running < static_cast<size_t>(in.jobs)) {
-      Worker& w = workers[next];
-      w.address = hosts[next++];
-      if (start(&w, worker_words(argc, argv, w.address), input_fd)) {
-        ++running;
-      } else {
-        w.done = true;
-        w.exit_code = EX_OSERR;
-        w.err = "vantorctl: cannot start a process for it: " + std::string(std::strerror(errno)) + "\n";
-      }
-    }
-    collect(workers, streams ? stream_line : nullptr);
-    running = 0;
-    bool all_done = next >= hosts.size();
-    for (const Worker& w : workers) {
-      if (w.pid > 0 && !w.done) ++running;
-      all_done = all_done && (w.done || w.pid <= 0);
-    }
-    if (all_done) break;
-  }
+  std::vector<Worker> workers = run_workers(
+      hosts, [&](const std::string& address) { return worker_words(argc, argv, address); },
+      in.jobs, input_fd, streams ? stream_line : nullptr);
   if (input_fd >= 0) close(input_fd);
 
   int exit_code = 0;

@@ -9,6 +9,9 @@
 // to serialise across processes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "command_line.h"
 
 namespace vantorctl {
@@ -16,5 +19,17 @@ namespace vantorctl {
 // The exit status: 0 when every controller succeeded, else that of the
 // first controller in the list that did not.
 int run_on_each_host(int argc, const char* const* argv, const Invocation& in);
+
+struct HostAnswer {
+  std::string address;
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// "vantorctl --host ADDRESS WORDS..." for each address, jobs at a time, in
+// the order of the addresses.
+std::vector<HostAnswer> ask_each_host(const std::vector<std::string>& addresses,
+                                      const std::vector<std::string>& words, int jobs);
 
 }  // namespace vantorctl
