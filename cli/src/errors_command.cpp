@@ -19,10 +19,6 @@ namespace {
 // be a fault, and a fault must not keep a script waiting for ever.
 constexpr int kMostEntries = 64;
 
-QJsonObject entry_json(uint16_t code) {
-  return {{"code", code}, {"name", qtext(status_name(code))}, {"text", qtext(status_text(code))}};
-}
-
 // Reading takes the entries off the controller for good, so they are read
 // only where they can be handed on, and a write that fails afterwards says
 // how many are gone.
@@ -50,7 +46,7 @@ void print_entries(const Invocation& in, const std::vector<uint16_t>& codes) {
   }
   if (in.json) {
     QJsonArray list;
-    for (uint16_t code : codes) list.append(entry_json(code));
+    for (uint16_t code : codes) list.append(status_json(code));
     print_json({{"errors", list}});
     return;
   }

@@ -40,16 +40,7 @@ std::string version_text() {
 
 // With --json a failure is a document too, so that a script reading
 // standard output learns what went wrong without parsing messages.
-void print_json_failure(int exit_code) {
-  const Failure& failure = last_failure();
-  QJsonObject error{{"exitStatus", exit_code}, {"message", qtext(failure.message)}};
-  if (failure.status != 0) {
-    error.insert("name", qtext(status_name(failure.status)));
-    error.insert("code", failure.status);
-    error.insert("text", qtext(status_text(failure.status)));
-  }
-  print_json({{"error", error}});
-}
+void print_json_failure(int exit_code) { print_json({{"error", failure_json(exit_code)}}); }
 
 // Whatever the command printed goes out now; output that cannot be written
 // is a failure of the command, whatever it did before.
@@ -83,7 +74,7 @@ int dispatch(int argc, const char* const* argv) {
     return 0;
   }
   if (names_several(in)) return run_on_each_host(argc, argv, in);
-  if (in.timeout_ms) arm_deadline(*in.timeout_ms);
+  if (in.timeout_ms) arm_deadline(*in.timeout_ms, in.json);
   const int exit_code = command_functions().at(in.command)(in);
   if (exit_code != 0 && in.json && !output_pending()) print_json_failure(exit_code);
   return exit_code;

@@ -89,4 +89,20 @@ void report(const std::string& text, uint16_t status) {
 
 const Failure& last_failure() { return failure_record(); }
 
+QJsonObject status_json(uint16_t status) {
+  return {{"code", status},
+          {"name", QString::fromStdString(status_name(status))},
+          {"text", QString::fromStdString(status_text(status))}};
+}
+
+QJsonObject failure_json(int exit_code) {
+  const Failure& failure = failure_record();
+  QJsonObject error{{"exitStatus", exit_code}, {"message", QString::fromStdString(failure.message)}};
+  if (failure.status != 0) {
+    const QJsonObject entry = status_json(failure.status);
+    for (auto it = entry.begin(); it != entry.end(); ++it) error.insert(it.key(), it.value());
+  }
+  return error;
+}
+
 }  // namespace vantorctl

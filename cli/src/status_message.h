@@ -3,6 +3,7 @@
 // that goes with it.
 #pragma once
 
+#include <QJsonObject>
 #include <cstdint>
 #include <string>
 
@@ -39,5 +40,11 @@ struct Failure {
   uint16_t status = 0;
 };
 const Failure& last_failure();
+
+// {"code", "name", "text"} of a status, as the error queue lists them.
+QJsonObject status_json(uint16_t status);
+// The last failure as the JSON error object: exitStatus and message, and
+// the catalogue entry where a library call failed.
+QJsonObject failure_json(int exit_code);
 
 }  // namespace vantorctl

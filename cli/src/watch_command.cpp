@@ -75,11 +75,7 @@ void print_sample(const Invocation& in, const Controller& c, const Sample& s) {
   const std::string time = utc_now();
   if (in.json) {
     QJsonArray errors;
-    for (uint16_t code : s.errors) {
-      errors.append(QJsonObject{{"code", code},
-                                {"name", qtext(status_name(code))},
-                                {"text", qtext(status_text(code))}});
-    }
+    for (uint16_t code : s.errors) errors.append(status_json(code));
     print_json_line({{"address", qtext(c.name())},
                      {"time", qtext(time)},
                      {"statusWord", s.word},
@@ -92,16 +88,10 @@ void print_sample(const Invocation& in, const Controller& c, const Sample& s) {
   out() << "\n";
 }
 
-void print_failure(const Invocation& in, const Controller& c, const Failure& failure,
-                   int exit_code) {
+void print_failure(const Invocation& in, const Controller& c, int exit_code) {
   if (!in.json) return;
-  QJsonObject error{{"exitStatus", exit_code}, {"message", qtext(failure.message)}};
-  if (failure.status != 0) {
-    error.insert("name", qtext(status_name(failure.status)));
-    error.insert("code", failure.status);
-    error.insert("text", qtext(status_text(failure.status)));
-  }
-  print_json_line({{"address", qtext(c.name())}, {"time", qtext(utc_now())}, {"error", error}});
+  print_json_line(
+      {{"address", qtext(c.name())}, {"time", qtext(utc_now())}, {"error", failure_json(exit_code)}});
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ int run_watch(const Invocation& in) {
   for (long taken = 0; g_stop == 0 && (!in.count || taken < *in.count); ++taken) {
     if (taken > 0) wait_for(in.interval_ms);
     if (g_stop != 0) break;
-    if (in.timeout_ms) arm_deadline(*in.timeout_ms);
+    if (in.timeout_ms) arm_deadline(*in.timeout_ms, in.json);
     // A controller that stops answering is opened again at the next sample.
     if (!open) exit_code = c.open(in.target);
     open = exit_code == 0;
@@ -130,7 +120,7 @@ int run_watch(const Invocation& in) {
     if (exit_code == 0) {
       print_sample(in, c, s);
     } else {
-      print_failure(in, c, last_failure(), exit_code);
+      print_failure(in, c, exit_code);
     }
     const std::string problem = flush_output();
     if (!problem.empty()) {
