@@ -295,14 +295,16 @@ std::vector<Worker> run_workers(const std::vector<std::string>& hosts, const Wor
   return workers;
 }
 
-bool gather_hosts(const Invocation& in, std::vector<std::string>* hosts) {
+// 0, or the exit status after the failure has been reported.
+int gather_hosts(const Invocation& in, std::vector<std::string>* hosts) {
   *hosts = in.hosts;
-  if (in.hosts_file && !read_hosts_file(*in.hosts_file, hosts)) return false;
+  if (in.hosts_file && !read_hosts_file(*in.hosts_file, hosts)) return EX_NOINPUT;
   for (const std::string& host : *hosts) {
-    if (!valid_host(host)) return false;
+    if (!valid_host(host)) return EX_USAGE;
   }
-  if (hosts->empty()) report("the host list names no controller");
-  return !hosts->empty();
+  if (!hosts->empty()) return 0;
+  report("the host list names no controller");
+  return EX_USAGE;
 }
 
 
@@ -323,8 +325,12 @@ std::vector<HostAnswer> ask_each_host(const std::vector<std::string>& addresses,
 }
 
 int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
+  if (in.command == "errors" && !in.clear && stdout_closed()) {
+    report("standard output is closed; the error queues were left as they are");
+    return EX_IOERR;
+  }
   std::vector<std::string> hosts;
-  if (!gather_hosts(in, &hosts)) return EX_USAGE;
+  if (const int code = gather_hosts(in, &hosts)) return code;
   const int input_fd = worker_input(in);
   if (input_fd == -1) {
     report(std::string("cannot keep the profile from standard input: ") + std::strerror(errno));
