@@ -6,11 +6,10 @@
 // controller takes to answer a write or a store of the pulse settings (a
 // real one writes them to its memory): at 0 the figure is the bare cost of
 // the processes, at 50 ms it is dominated by waiting, as on a real line.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
@@ -34,7 +33,7 @@ std::vector<std::unique_ptr<vantorsim::Simulator>>& simulators() {
   static std::vector<std::unique_ptr<vantorsim::Simulator>> list;
   while (list.size() < kMostControllers) {
     list.push_back(std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model({}),
-                                                         vantorsim::SimulatorOptions{}));
+                                                          vantorsim::SimulatorOptions{}));
   }
   return list;
 }

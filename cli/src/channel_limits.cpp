@@ -26,7 +26,8 @@ uint16_t check_held_on(uint8_t port, uint8_t output, const ChannelConfig& config
                        std::string* refusal) {
   if (!(config.current > 0.0f)) return 0;
   const std::string current = float_text(config.current) + " A";
-  const std::string what = config.mode == API_MODE_CONTINUOUS ? "continuous mode" : "the constant output";
+  const std::string what =
+      config.mode == API_MODE_CONTINUOUS ? "continuous mode" : "the constant output";
   float limit = 0.0f;
   const uint16_t status = api_calc_max_current(port, output, kLongestPulse, &limit);
   if (status != 0 && !is_controller_refusal(status)) return status;

@@ -71,8 +71,8 @@ int run_config(const Invocation& in) {
   }
   print_rows({{"tcpPort", std::to_string(s.tcp_port) +
                               "  (the controllers' TCP port, unless --host names one)"},
-              {"connectTimeout", std::to_string(s.connect_timeout_ms) +
-                                     " ms  (how long a TCP connect may take)"}});
+              {"connectTimeout",
+               std::to_string(s.connect_timeout_ms) + " ms  (how long a TCP connect may take)"}});
   return 0;
 }
 

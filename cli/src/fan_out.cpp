@@ -40,6 +40,9 @@ struct Worker {
 
 volatile sig_atomic_t g_stop_signal = 0;
 
+// worker_input's answer where the workers read nothing.
+constexpr int kNoInput = -2;
+
 void remember_stop(int signal_number) { g_stop_signal = signal_number; }
 
 // "ADDRESS" lines; blanks and everything after a '#' are ignored.
@@ -103,7 +106,7 @@ std::vector<std::string> worker_words(int argc, const char* const* argv,
 // Standard input of every worker: the profile read once from ours for
 // "program -", else nothing.  -1 when ours cannot be kept.
 int worker_input(const Invocation& in) {
-  if (!(in.command == "program" && in.arguments[0] == "-")) return -2;
+  if (!(in.command == "program" && in.arguments[0] == "-")) return kNoInput;
   const int fd = memfd_create("vantorctl-profile", MFD_CLOEXEC);
   if (fd < 0) return -1;
   char buffer[65536];
@@ -217,7 +220,8 @@ void stream_line(const Worker& w, const std::string& line, bool is_error) {
 }
 
 QJsonObject worker_json(const Worker& w) {
-  QJsonObject entry{{"address", qtext(w.address)}, {"exitStatus", w.exit_code},
+  QJsonObject entry{{"address", qtext(w.address)},
+                    {"exitStatus", w.exit_code},
                     {"schemaVersion", kSchemaVersion}};
   const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(w.out)).object();
   if (document.contains("error")) {
@@ -236,8 +240,7 @@ QJsonObject worker_json(const Worker& w) {
 
 void print_text(const Worker& w) {
   out() << w.address << ": "
-        << (w.exit_code == 0 ? "ok" : "failed, exit status " + std::to_string(w.exit_code))
-        << "\n";
+        << (w.exit_code == 0 ? "ok" : "failed, exit status " + std::to_string(w.exit_code)) << "\n";
   size_t start = 0;
   while (start < w.out.size()) {
     const size_t end = w.out.find('\n', start);
@@ -280,7 +283,8 @@ std::vector<Worker> run_workers(const std::vector<std::string>& hosts, const Wor
       } else {
         w.done = true;
         w.exit_code = EX_OSERR;
-        w.err = "vantorctl: cannot start a process for it: " + std::string(std::strerror(errno)) + "\n";
+        w.err =
+            std::string("vantorctl: cannot start a process for it: ") + std::strerror(errno) + "\n";
       }
     }
     collect(workers, sink);
@@ -307,7 +311,6 @@ int gather_hosts(const Invocation& in, std::vector<std::string>* hosts) {
   return EX_USAGE;
 }
 
-
 }  // namespace
 
 std::vector<HostAnswer> ask_each_host(const std::vector<std::string>& addresses,
@@ -318,7 +321,7 @@ std::vector<HostAnswer> ask_each_host(const std::vector<std::string>& addresses,
     return line;
   };
   std::vector<HostAnswer> answers;
-  for (const Worker& w : run_workers(addresses, words_for, jobs, -2, nullptr)) {
+  for (const Worker& w : run_workers(addresses, words_for, jobs, kNoInput, nullptr)) {
     answers.push_back({w.address, w.exit_code, w.out, w.err});
   }
   return answers;
@@ -346,13 +349,14 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
   }
 
   std::vector<Worker> workers = run_workers(
-      hosts, [&](const std::string& address) { return worker_words(argc, argv, address); },
-      in.jobs, input_fd, streams ? stream_line : nullptr);
+      hosts, [&](const std::string& address) { return worker_words(argc, argv, address); }, in.jobs,
+      input_fd, streams ? stream_line : nullptr);
   if (input_fd >= 0) close(input_fd);
 
   int exit_code = 0;
   QJsonArray results;
   for (const Worker& w : workers) {
+    if (w.address.empty()) continue;  // never started: a stop came first
     if (w.exit_code != 0 && exit_code == 0) exit_code = w.exit_code;
     if (streams) continue;
     if (in.json) {

@@ -77,8 +77,8 @@ const std::vector<Command>& commands() {
        "[--output 1|2] [--default]",
        "an output's settings and limits",
        "Shows the settings of one output, or of both: mode (pulsed, train, continuous, "
-       "test; see set for the desktop program's names), input (the trigger source: none, 1, 2), trigger (the edge: rising, "
-       "falling), current in A, pulseWidth, pulseDelay and offTime in µs, and repeat. "
+       "test; see set for the desktop program's names), input (the trigger source: none, 1, "
+       "2), trigger (the edge: rising, falling), current in A, pulseWidth, pulseDelay and offTime in µs, and repeat. "
        "Then its limits, which the controller computes from its light head: maxCurrent "
        "for the pulse width, maxWidth for the current and maxRate, the highest pulse "
        "rate in Hz, for both.",

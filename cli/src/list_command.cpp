@@ -95,7 +95,8 @@ std::vector<NetworkController> identify(const std::vector<std::string>& addresse
   std::vector<NetworkController> list;
   const std::vector<std::string> words = {"--timeout", std::to_string(wait_ms), "--json", "info"};
   for (const HostAnswer& answer : ask_each_host(addresses, words, kMostAddresses)) {
-    const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(answer.out)).object();
+    const QJsonObject info =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer.out)).object();
     NetworkController c{answer.address, "", ""};
     if (answer.exit_code == 0) {
       c.model = info.value("model").toString().toStdString();

@@ -7,8 +7,8 @@ namespace {
 // closed standard stream must not hand its number to one of them.
 void guard_before_libraries(int, char**, char**) { vantorctl::guard_standard_streams(); }
 
-__attribute__((section(".preinit_array"), used)) void (*const kGuard)(int, char**, char**) =
-    guard_before_libraries;
+__attribute__((section(".preinit_array"),
+               used)) void (*const kGuard)(int, char**, char**) = guard_before_libraries;
 
 }  // namespace
 

@@ -79,8 +79,8 @@ void print_rows(const std::vector<Row>& rows, size_t indent) {
   size_t width = 0;
   for (const Row& row : rows) width = std::max(width, row.label.size());
   for (const Row& row : rows) {
-    out() << std::string(indent, ' ') << row.label
-          << std::string(width + 2 - row.label.size(), ' ') << row.value << "\n";
+    out() << std::string(indent, ' ') << row.label << std::string(width + 2 - row.label.size(), ' ')
+          << row.value << "\n";
   }
 }
 

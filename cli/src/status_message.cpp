@@ -97,7 +97,8 @@ QJsonObject status_json(uint16_t status) {
 
 QJsonObject failure_json(int exit_code) {
   const Failure& failure = failure_record();
-  QJsonObject error{{"exitStatus", exit_code}, {"message", QString::fromStdString(failure.message)}};
+  QJsonObject error{{"exitStatus", exit_code},
+                    {"message", QString::fromStdString(failure.message)}};
   if (failure.status != 0) {
     const QJsonObject entry = status_json(failure.status);
     for (auto it = entry.begin(); it != entry.end(); ++it) error.insert(it.key(), it.value());

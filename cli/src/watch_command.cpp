@@ -90,8 +90,9 @@ void print_sample(const Invocation& in, const Controller& c, const Sample& s) {
 
 void print_failure(const Invocation& in, const Controller& c, int exit_code) {
   if (!in.json) return;
-  print_json_line(
-      {{"address", qtext(c.name())}, {"time", qtext(utc_now())}, {"error", failure_json(exit_code)}});
+  print_json_line({{"address", qtext(c.name())},
+                   {"time", qtext(utc_now())},
+                   {"error", failure_json(exit_code)}});
 }
 
 }  // namespace

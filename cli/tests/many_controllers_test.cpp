@@ -62,8 +62,7 @@ TEST_F(ManyControllers, OneResultPerControllerAndTheWorstExitStatus) {
   }
 
   // One that does not answer fails alone, and the call with it.
-  result = run({"--host", hosts[0], "--host", "127.0.0.1:1", "--json", "trigger", "--output",
-                "1"});
+  result = run({"--host", hosts[0], "--host", "127.0.0.1:1", "--json", "trigger", "--output", "1"});
   EXPECT_EQ(result.exit_code, EX_UNAVAILABLE);
   entries = parse(result.out).array();
   ASSERT_EQ(entries.size(), 2);
@@ -111,8 +110,8 @@ TEST_F(ManyControllers, WatchStopsCleanlyOnASignal) {
     SCOPED_TRACE(stop);
     // In the background, as a shell script starts a monitor and ends it.
     const std::string script = std::string("\"$@\" & sleep 0.6; kill -") + stop + " $!; wait $!";
-    const auto result = run({"--host", address(first), "--host", address(second), "--json",
-                             "watch", "--interval", "100"},
+    const auto result = run({"--host", address(first), "--host", address(second), "--json", "watch",
+                             "--interval", "100"},
                             {"sh", "-c", script, "sh"});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     int samples = 0;

@@ -48,8 +48,7 @@ TEST_F(Safety, OutputThatCannotBeWrittenIsAFailure) {
       SCOPED_TRACE(std::string(redirection) + " " + line[0]);
       const auto result = run_redirected(redirection, line);
       EXPECT_EQ(result.exit_code, EX_IOERR);
-      EXPECT_NE(result.err.find("standard output"), std::string::npos)
-          << result.err;
+      EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
     }
   }
 }
@@ -198,8 +197,8 @@ TEST_F(Safety, WhatTheControllerKeepsOtherwiseIsNamed) {
     EXPECT_EQ(run(line).exit_code, 0);
   }
   // --json reports what is kept.
-  const QJsonObject kept = run_json({"set", "--output", "2", "--accept-adjusted", "mode=pulsed",
-                                     "repeat=5"});
+  const QJsonObject kept =
+      run_json({"set", "--output", "2", "--accept-adjusted", "mode=pulsed", "repeat=5"});
   EXPECT_EQ(kept["outputs"].toArray().at(0)["mode"].toInt(), API_MODE_TRAIN);
   EXPECT_EQ(kept["adjusted"].toArray().at(0)["field"].toString(), "mode");
 

@@ -81,7 +81,9 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port,
 extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
                                                            uint32_t connect_timeout_ms) {
   using namespace linkwerk;
-  if (tcp_port == 0 || tcp_port > 0xFFFF || connect_timeout_ms == 0) return TKCMDSET_INVALID_PARAM_ERR;
+  if (tcp_port == 0 || tcp_port > 0xFFFF || connect_timeout_ms == 0) {
+    return TKCMDSET_INVALID_PARAM_ERR;
+  }
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
   if (uint16_t status = write_setting_u32("TCP Port", tcp_port)) return status;
   return write_setting_u32("TCP Connect Timeout", connect_timeout_ms);

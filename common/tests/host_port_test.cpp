@@ -1,8 +1,8 @@
+#include "common/host_port.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "common/host_port.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(HostPort, SplitsAnOptionalPortOffTheAddress) {
 
 TEST(HostPort, RefusesWhatIsNoIpv4AddressAndPort) {
   const std::string too_long(common::kHostTextSize, 'a');
-  for (const char* text : {"", ":1240", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536",
-                           "127.0.0.1:12a", "127.0.0.1:99999999999", "[::1]:1240", "::1",
-                           "fe80::1", too_long.c_str()}) {
+  for (const char* text :
+       {"", ":1240", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:12a",
+        "127.0.0.1:99999999999", "[::1]:1240", "::1", "fe80::1", too_long.c_str()}) {
     char host[common::kHostTextSize];
     uint16_t port = 0;
     EXPECT_FALSE(common::split_host_port(text, host, &port)) << text;
