@@ -226,6 +226,9 @@ const std::vector<Option>& environment() {
       {"VANTOR_DISCOVERY_INTERFACES",
        "A comma-separated list of interface names to which "
        "the network search is confined (--interface sets it)."},
+      {"LC_ALL, LC_CTYPE, LANG",
+       "Text shows µs where the locale's character set is UTF-8 and us elsewhere; JSON "
+       "is UTF-8 always."},
       {"XDG_CONFIG_HOME",
        "Where the libraries keep their settings, \"TCP Port\" among "
        "them (default ~/.config)."},
