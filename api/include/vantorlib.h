@@ -143,7 +143,11 @@ VANTORLIB_API uint16_t api_init(uint8_t port, const char* product, const char* s
  * @param port      0 to 49.
  * @param reserved  passed through to both generations, which ignore it
  *                  (the desktop program passes its client name); may be NULL.
- * @param host      NUL-terminated dotted IPv4 address or host name.
+ * @param host      NUL-terminated dotted IPv4 address or host name,
+ *                  optionally followed by ":PORT" (1 to 65535): both
+ *                  generations then connect to that TCP port for this
+ *                  connection only, and the stored "TCP Port" setting is
+ *                  left as it is.  IPv6 forms are refused.
  * @returns 0; the connect's status (port, address, socket errors);
  *          the first generation's connect status;
  *          or a failure of the system-information read other than 55329, in

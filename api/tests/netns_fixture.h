@@ -53,16 +53,17 @@ inline int wait_child(pid_t child) {
 
 // The simulator program (its path in `program`) as a second-generation
 // controller at address in the namespace, answering discovery; returns once
-// it has said that it is ready, or -1 when it did not within 10 s.
+// it has said that it is ready, or -1 when it did not within 10 s.  Its TCP
+// port is a free one unless tcp_port names one.
 inline pid_t start_discovery_simulator(const std::string& name, const char* program,
-                                       const std::string& address) {
+                                       const std::string& address, const char* tcp_port = "0") {
   int output[2];
   if (pipe(output) != 0) return -1;
   const pid_t child = fork_in_namespace(name, [&] {
     dup2(output[1], STDOUT_FILENO);
     close(output[0]);
     close(output[1]);
-    execl(program, program, "--generation", "2", "--port", "0", "--address", address.c_str(),
+    execl(program, program, "--generation", "2", "--port", tcp_port, "--address", address.c_str(),
           "--discovery", static_cast<char*>(nullptr));
     return 127;
   });

@@ -85,7 +85,7 @@ Field littleEndian(const uint8_t *bytes)
 // The older software's record keeps no off time that can be told apart from
 // the current and the width (the bytes it would lie in overlap both), so a
 // legacy profile loads with no off time.
-ChannelConfig legacyRecord(const uint8_t *bytes)
+ChannelConfig storedLegacyRecord(const uint8_t *bytes)
 {
     ChannelConfig record{};
     record.input = bytes[0];
@@ -96,7 +96,7 @@ ChannelConfig legacyRecord(const uint8_t *bytes)
     const uint32_t currentBits = littleEndian<uint32_t>(bytes + 10);
     std::memcpy(&record.current, &currentBits, sizeof record.current);
     record.pulseWidth = littleEndian<uint32_t>(bytes + 14);
-    return sanitised(record);
+    return record;
 }
 
 } // namespace
@@ -145,13 +145,21 @@ bool isLegacyProfile(const QString &path)
     return path.endsWith(QLatin1String(".str"), Qt::CaseInsensitive);
 }
 
-DeviceConfig decodeLegacyProfile(const QByteArray &head)
+DeviceConfig decodeLegacyProfileAsStored(const QByteArray &head)
 {
     uint8_t layout[kLegacyProfileSize] = {};
     std::memcpy(layout, head.constData(), static_cast<size_t>(qMin(head.size(), kLegacyProfileSize)));
     DeviceConfig config{};
-    config.channel[0] = legacyRecord(layout + kLegacyOutput1Offset);
-    config.channel[1] = legacyRecord(layout + kLegacyOutput2Offset);
+    config.channel[0] = storedLegacyRecord(layout + kLegacyOutput1Offset);
+    config.channel[1] = storedLegacyRecord(layout + kLegacyOutput2Offset);
+    return config;
+}
+
+DeviceConfig decodeLegacyProfile(const QByteArray &head)
+{
+    DeviceConfig config = decodeLegacyProfileAsStored(head);
+    for (ChannelConfig &record : config.channel)
+        record = sanitised(record);
     return config;
 }
 

@@ -44,6 +44,8 @@ bool isLegacyProfile(const QString &path);
 // Decodes the two output records from the first bytes of a ".str" file; a
 // shorter file reads as if padded with zero bytes.
 DeviceConfig decodeLegacyProfile(const QByteArray &head);
+// The same records as the bytes hold them, before they are made safe.
+DeviceConfig decodeLegacyProfileAsStored(const QByteArray &head);
 
 // Reads a ".str" profile; false when the file cannot be opened.
 bool readLegacyProfile(const QString &path, ChannelConfig *output1, ChannelConfig *output2);

@@ -2,6 +2,7 @@
 #include <sysexits.h>
 
 #include <QJsonArray>
+#include <algorithm>
 #include <iostream>
 
 #include "channel_fields.h"
@@ -31,21 +32,12 @@ QJsonValue optional_json(const std::optional<T>& value) {
   return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue();
 }
 
-// The same names and numbers as a profile file and as set takes them.
 QJsonObject channel_json(const OutputReading& r) {
-  const ChannelConfig& c = r.config;
-  return {{"output", r.output},
-          {"mode", c.mode},
-          {"input", c.input},
-          {"trigger", c.trigger},
-          {"current", float_as_decimal(c.current)},
-          {"pulseWidth", static_cast<qint64>(c.pulseWidth)},
-          {"pulseDelay", c.pulseDelay},
-          {"offTime", static_cast<qint64>(c.offTime)},
-          {"repeat", static_cast<qint64>(c.repeat)},
-          {"limits", QJsonObject{{"maxCurrent", optional_json(r.limits.max_current)},
-                                 {"maxWidth", optional_json(r.limits.max_width)},
-                                 {"maxRate", optional_json(r.limits.max_rate)}}}};
+  QJsonObject object = record_json(r.output, r.config);
+  object.insert("limits", QJsonObject{{"maxCurrent", optional_json(r.limits.max_current)},
+                                      {"maxWidth", optional_json(r.limits.max_width)},
+                                      {"maxRate", optional_json(r.limits.max_rate)}});
+  return object;
 }
 
 template <typename T>
@@ -56,7 +48,7 @@ std::string figure_text(const std::optional<T>& value, const std::string& unit) 
 }
 
 void print_channel(const OutputReading& r, bool stored_default) {
-  std::cout << "output " << int{r.output} << (stored_default ? " (stored default)" : "") << "\n";
+  out() << "output " << int{r.output} << (stored_default ? " (stored default)" : "") << "\n";
   std::vector<Row> rows;
   for (const std::string& field : channel_field_names()) {
     const std::string unit = field_unit(field);
@@ -121,10 +113,24 @@ int run_get(const Invocation& in) {
     return 0;
   }
   for (size_t i = 0; i < readings.size(); ++i) {
-    if (i > 0) std::cout << "\n";
+    if (i > 0) out() << "\n";
     print_channel(readings[i], in.use_default);
   }
   return 0;
+}
+
+// Setup writes figures of its own; a value given beside it would be lost.
+std::string setup_conflict(const std::vector<std::string>& assignments) {
+  const bool setup = std::any_of(assignments.begin(), assignments.end(), is_setup_assignment);
+  if (!setup) return "";
+  for (const std::string& assignment : assignments) {
+    const std::string field = assignment.substr(0, assignment.find('='));
+    if (field != "mode" && field != "input" && field != "trigger") {
+      return "mode=setup sets current, pulseWidth, pulseDelay, offTime and repeat itself; "
+             "it takes no " + field;
+    }
+  }
+  return "";
 }
 
 int run_set(const Invocation& in) {
@@ -138,6 +144,11 @@ int run_set(const Invocation& in) {
       report(problem);
       return EX_USAGE;
     }
+  }
+  const std::string conflict = setup_conflict(in.arguments);
+  if (!conflict.empty()) {
+    report(conflict);
+    return EX_USAGE;
   }
 
   Controller c;
@@ -162,11 +173,7 @@ int run_set(const Invocation& in) {
     report(refusal + "; nothing was written");
     return EX_USAGE;
   }
-
-  std::string step;
-  status = write_channel(c, output, config, in.save, &step);
-  if (status != 0) return report_failure(step, status);
-  return 0;
+  return write_and_read_back(c, in, {{output, config}}, in.save);
 }
 
 }  // namespace vantorctl

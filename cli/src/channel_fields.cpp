@@ -1,6 +1,7 @@
 #include "channel_fields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,11 @@ const FieldRule* find_rule(const std::string& name) {
 // In the order of the mode numbers.
 const std::vector<std::string> kModeNames = {"pulsed", "train", "continuous", "test"};
 
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 double numeric_value(const std::string& field, const ChannelConfig& c) {
   if (field == "mode") return c.mode;
   if (field == "input") return c.input;
@@ -76,7 +82,7 @@ bool parse_word(const std::string& text, const std::vector<std::string>& words,
 std::string what_it_takes(const FieldRule& rule) {
   switch (rule.kind) {
     case Kind::Mode:
-      return "pulsed, train, continuous, test or 0 to 3";
+      return "pulsed, train, continuous, test, setup or 0 to 3";
     case Kind::Input:
       return "none, 1 or 2";
     case Kind::Edge:
@@ -96,8 +102,13 @@ Parsed assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) 
   unsigned long whole = 0;
   switch (rule.kind) {
     case Kind::Mode:
-      if (!parse_word(text, kModeNames, &whole) || whole > 3)
-        return Parsed::Malformed;
+      // The desktop program's names are the API's where they mean the same
+      // mode; its Setup is a record of its own.
+      if (lower_case(text) == "setup") {
+        *c = setup_record(*c);
+        return Parsed::Ok;
+      }
+      if (!parse_word(lower_case(text), kModeNames, &whole) || whole > 3) return Parsed::Malformed;
       c->mode = static_cast<uint8_t>(whole);
       return Parsed::Ok;
     case Kind::Input:
@@ -214,6 +225,39 @@ std::string field_value_text(const std::string& field, const ChannelConfig& c) {
 const char* field_unit(const std::string& field) {
   const FieldRule* rule = find_rule(field);
   return rule == nullptr ? "" : rule->unit;
+}
+
+ChannelConfig setup_record(ChannelConfig config) {
+  config.mode = API_MODE_TEST;
+  config.pulseWidth = 100000;
+  config.current = 0.1f;
+  config.pulseDelay = 0;
+  config.offTime = 0;
+  config.repeat = 0;
+  return config;
+}
+
+bool is_setup_record(const ChannelConfig& config) {
+  const ChannelConfig setup = setup_record(config);
+  return config.mode == setup.mode && config.pulseWidth == setup.pulseWidth &&
+         config.current == setup.current && config.pulseDelay == 0 && config.offTime == 0 &&
+         config.repeat == 0;
+}
+
+bool is_setup_assignment(const std::string& assignment) {
+  return lower_case(assignment) == "mode=setup";
+}
+
+QJsonObject record_json(uint8_t output, const ChannelConfig& c) {
+  return {{"output", output},
+          {"mode", c.mode},
+          {"input", c.input},
+          {"trigger", c.trigger},
+          {"current", float_as_decimal(c.current)},
+          {"pulseWidth", static_cast<qint64>(c.pulseWidth)},
+          {"pulseDelay", c.pulseDelay},
+          {"offTime", static_cast<qint64>(c.offTime)},
+          {"repeat", static_cast<qint64>(c.repeat)}};
 }
 
 const char* mode_name(uint8_t mode) {

@@ -3,6 +3,7 @@
 // desktop program's controls keep them in.
 #pragma once
 
+#include <QJsonObject>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ std::string edge_conflict(uint8_t output, const ChannelConfig& config, const Cha
 std::string field_value_text(const std::string& field, const ChannelConfig& config);
 // The unit shown after the value, "" for none.
 const char* field_unit(const std::string& field);
+
+// The desktop program's Setup mode: the constant low output for aligning
+// optics, kept as a test-mode record of fixed figures with the trigger
+// source and edge as they were.
+ChannelConfig setup_record(ChannelConfig config);
+bool is_setup_record(const ChannelConfig& config);
+// "mode=setup" in any letter case: it sets the figures of its own.
+bool is_setup_assignment(const std::string& assignment);
+
+// The same names and numbers as a profile file and as set takes them.
+QJsonObject record_json(uint8_t output, const ChannelConfig& config);
 
 const char* mode_name(uint8_t mode);     // "pulsed", "train", "continuous", "test", "unknown"
 const char* input_name(uint8_t input);   // "none", "1", "2", "unknown"

@@ -20,7 +20,36 @@ uint16_t keep_figure(uint16_t status, T value, std::optional<T>* figure) {
 
 std::string output_text(uint8_t output) { return " on output " + std::to_string(output); }
 
+// An output held on is a pulse that does not end: only the limit of the
+// longest pulse the controller computes covers it.
+uint16_t check_held_on(uint8_t port, uint8_t output, const ChannelConfig& config,
+                       std::string* refusal) {
+  if (!(config.current > 0.0f)) return 0;
+  const std::string current = float_text(config.current) + " A";
+  const std::string what =
+      config.mode == API_MODE_CONTINUOUS ? "continuous mode" : "the constant output";
+  float limit = 0.0f;
+  const uint16_t status = api_calc_max_current(port, output, kLongestPulse, &limit);
+  if (status != 0 && !is_controller_refusal(status)) return status;
+  if (status != 0) {
+    *refusal = "current=" + current + " cannot be checked for " + what + output_text(output) +
+               ": the controller computes no limit for a pulse of " +
+               std::to_string(kLongestPulse) + " µs (" + status_name(status) + ")";
+  } else if (config.current > limit) {
+    *refusal = "current=" + current + " is above its limit of " + float_text(limit) + " A for " +
+               what + " (the limit of a " + std::to_string(kLongestPulse) + " µs pulse)" +
+               output_text(output);
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool holds_output_on(const ChannelConfig& config) {
+  if (config.mode == API_MODE_CONTINUOUS) return true;
+  return config.mode == API_MODE_TEST && config.pulseWidth == kLongestPulse &&
+         static_cast<double>(config.current) <= 0.2;
+}
 
 uint16_t read_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& config,
                              ChannelLimits* limits) {
@@ -49,6 +78,7 @@ uint16_t read_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& 
 uint16_t check_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& config,
                               bool only_width_changed, std::string* refusal) {
   refusal->clear();
+  if (holds_output_on(config)) return check_held_on(port, output, config, refusal);
   // A pulse without width or without current is within every limit.
   if (config.pulseWidth == 0 || !(config.current > 0.0f)) return 0;
   const std::string width = std::to_string(config.pulseWidth) + " µs";

@@ -24,9 +24,20 @@ struct ChannelLimits {
 uint16_t read_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& config,
                              ChannelLimits* limits);
 
+// The longest pulse an output is set to, in µs: the limit for it is the
+// limit for an output held on.
+constexpr uint32_t kLongestPulse = 100000;
+
+// Whether the settings hold the output on rather than pulse it: continuous
+// mode, and the low constant output for aligning optics (test mode at the
+// longest pulse and no more than 0.2 A).
+bool holds_output_on(const ChannelConfig& config);
+
 // Checks the current against the largest current for the pulse width or,
 // when only the width changed, the width against the largest width for the
-// current.  Returns 0 with an empty refusal when the settings may be
+// current.  Settings that hold the output on are checked against the
+// largest current for the longest pulse instead, and refused where the
+// controller computes no such limit.  Returns 0 with an empty refusal when the settings may be
 // written, 0 with the refusal (naming field, value and limit) when not, or
 // the status of a calculation that failed.
 uint16_t check_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& config,

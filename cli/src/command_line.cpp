@@ -1,11 +1,13 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
 
+#include "common/host_port.h"
 #include "help_text.h"
 
 namespace vantorctl {
@@ -26,6 +28,10 @@ bool parse_integer(const std::string& text, long low, long high, long* value) {
 
 using Setter = std::function<bool(Invocation*, const std::string& value)>;
 
+bool is_ipv6_form(const std::string& text) {
+  return !text.empty() && (text[0] == '[' || text.find(':') != text.rfind(':'));
+}
+
 struct OptionRule {
   const char* flag;
   bool takes_value;
@@ -39,7 +45,8 @@ bool set_flag(bool Invocation::*member, Invocation* invocation) {
 }
 
 const std::vector<OptionRule>& option_rules() {
-  static const char* kDeviceCommands = "info get set program save trigger errors settings network";
+  static const char* kDeviceCommands =
+      "info get set program save trigger errors settings network watch";
   static const std::vector<OptionRule> rules = {
       {"--usb", true, kDeviceCommands,
        [](Invocation* in, const std::string& value) {
@@ -51,9 +58,39 @@ const std::vector<OptionRule>& option_rules() {
        }},
       {"--host", true, kDeviceCommands,
        [](Invocation* in, const std::string& value) {
-         if (value.empty()) return false;
+         char host[common::kHostTextSize];
+         uint16_t tcp_port = 0;
+         if (!common::split_host_port(value.c_str(), host, &tcp_port)) return false;
          in->target.usb = false;
          in->target.host = value;
+         in->hosts.push_back(value);
+         return true;
+       }},
+      {"--hosts", true, "info get set program trigger errors watch",
+       [](Invocation* in, const std::string& value) {
+         if (value.empty()) return false;
+         in->hosts_file = value;
+         return true;
+       }},
+      {"--jobs", true, "info get set program trigger errors watch",
+       [](Invocation* in, const std::string& value) {
+         long jobs = 0;
+         if (!parse_integer(value, 1, 256, &jobs)) return false;
+         in->jobs = static_cast<int>(jobs);
+         return true;
+       }},
+      {"--interval", true, "watch",
+       [](Invocation* in, const std::string& value) {
+         long ms = 0;
+         if (!parse_integer(value, 10, 24L * 3600 * 1000, &ms)) return false;
+         in->interval_ms = static_cast<int>(ms);
+         return true;
+       }},
+      {"--count", true, "watch",
+       [](Invocation* in, const std::string& value) {
+         long count = 0;
+         if (!parse_integer(value, 1, 1L << 30, &count)) return false;
+         in->count = count;
          return true;
        }},
       {"--timeout", true, "*",
@@ -81,6 +118,10 @@ const std::vector<OptionRule>& option_rules() {
        [](Invocation* in, auto&) { return set_flag(&Invocation::use_default, in); }},
       {"--save", false, "set",
        [](Invocation* in, auto&) { return set_flag(&Invocation::save, in); }},
+      {"--dry-run", false, "set program",
+       [](Invocation* in, auto&) { return set_flag(&Invocation::dry_run, in); }},
+      {"--accept-adjusted", false, "set program",
+       [](Invocation* in, auto&) { return set_flag(&Invocation::accept_adjusted, in); }},
       {"--clear", false, "errors",
        [](Invocation* in, auto&) { return set_flag(&Invocation::clear, in); }},
       {"--factory", false, "network",
@@ -122,8 +163,10 @@ bool check_arguments(const Invocation& in, std::string* error) {
     *error = c + " takes one file name";
   } else if (c == "network" && in.factory && count > 0) {
     *error = "network --factory takes no settings";
+  } else if (c == "program" && in.arguments[0] == "-" && in.hosts_file == "-") {
+    *error = "program - and --hosts - cannot both read standard input";
   } else if (c != "set" && c != "settings" && c != "network" && c != "program" && c != "save" &&
-             count > 0) {
+             c != "config" && count > 0) {
     *error = c + " takes no argument '" + in.arguments[0] + "'";
   } else {
     return true;
@@ -137,6 +180,14 @@ struct PendingOption {
 };
 
 }  // namespace
+
+bool fans_out(const std::string& command) {
+  static const std::vector<std::string> commands = {"info",    "get",     "set",  "program",
+                                                    "trigger", "errors", "watch"};
+  return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+bool names_several(const Invocation& in) { return in.hosts.size() > 1 || in.hosts_file; }
 
 bool parse_command_line(int argc, const char* const* argv, Invocation* in, std::string* error) {
   std::vector<PendingOption> options;
@@ -188,10 +239,16 @@ bool parse_command_line(int argc, const char* const* argv, Invocation* in, std::
     return false;
   }
   if (in->help) return true;
-  int targets = 0;
+  int usb_targets = 0;
   for (const PendingOption& option : options) {
     if (!takes(*option.rule, in->command)) {
       *error = in->command + " does not take " + option.rule->flag;
+      return false;
+    }
+    if (std::strcmp(option.rule->flag, "--host") == 0 && is_ipv6_form(option.value)) {
+      *error = "--host " + option.value +
+               ": IPv6 addresses are not supported; the controllers are reached over IPv4 "
+               "(ADDRESS or ADDRESS:PORT)";
       return false;
     }
     if (!option.rule->set(in, option.value)) {
@@ -199,10 +256,19 @@ bool parse_command_line(int argc, const char* const* argv, Invocation* in, std::
       return false;
     }
     const std::string flag = option.rule->flag;
-    if (flag == "--usb" || flag == "--host") ++targets;
+    if (flag == "--usb") ++usb_targets;
   }
-  if (targets > 1) {
-    *error = "give one of --usb and --host";
+  if (usb_targets > 0 && (!in->hosts.empty() || in->hosts_file)) {
+    *error = "give either --usb or --host";
+    return false;
+  }
+  if (usb_targets > 1) {
+    *error = "give one --usb";
+    return false;
+  }
+  if (names_several(*in) && !fans_out(in->command)) {
+    *error = in->command + " takes one controller; several are taken by info get set program "
+             "trigger errors watch";
     return false;
   }
   return check_arguments(*in, error);

@@ -19,6 +19,15 @@ struct Invocation {
   std::string command;
   std::vector<std::string> arguments;  // FIELD=VALUE assignments or a file name
   Target target;
+  // Every --host in order; more than one, or --hosts, runs the command on
+  // each of them.
+  std::vector<std::string> hosts;
+  std::optional<std::string> hosts_file;  // --hosts, "-" for standard input
+  int jobs = 32;
+  bool dry_run = false;
+  bool accept_adjusted = false;
+  int interval_ms = 1000;
+  std::optional<long> count;  // watch --count
   std::optional<int> timeout_ms;
   bool json = false;
   bool help = false;
@@ -36,6 +45,12 @@ struct Invocation {
 // Fills invocation from argv; false with a message for the user on a
 // command line that cannot be run (unknown command or option, an option the
 // command does not take, a missing or malformed value).
+// The commands that run on several controllers at once.
+bool fans_out(const std::string& command);
+// Whether this invocation names several controllers (several --host, or
+// --hosts).
+bool names_several(const Invocation& in);
+
 bool parse_command_line(int argc, const char* const* argv, Invocation* invocation,
                         std::string* error);
 

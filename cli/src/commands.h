@@ -15,5 +15,7 @@ int run_trigger(const Invocation& in);
 int run_errors(const Invocation& in);
 int run_settings(const Invocation& in);
 int run_network(const Invocation& in);
+int run_config(const Invocation& in);
+int run_watch(const Invocation& in);
 
 }  // namespace vantorctl

@@ -71,7 +71,8 @@ int Controller::open(const Target& target, bool report_absence) {
   if (code != 0) {
     if (code == EX_UNAVAILABLE && !report_absence) return code;
     report((code == EX_UNAVAILABLE ? "no controller at " : "cannot open ") + name_ + ": " +
-           describe_status(status));
+           describe_status(status),
+           status);
     return code;
   }
   generation_ = api_connected_device(port_);

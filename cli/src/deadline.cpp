@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output.h"
+
 namespace vantorctl {
 
 namespace {
@@ -15,12 +17,17 @@ namespace {
 // Written before the alarm is armed: the handler may only write and exit.
 char g_message[96];
 size_t g_message_length = 0;
+char g_document[192];
+size_t g_document_length = 0;
 
 void give_up(int) {
   ssize_t written = write(STDERR_FILENO, g_message, g_message_length);
+  if (g_document_length > 0) written = write(STDOUT_FILENO, g_document, g_document_length);
   (void)written;
   _exit(EX_TEMPFAIL);
 }
+
+size_t length_of(int printed) { return printed > 0 ? static_cast<size_t>(printed) : 0; }
 
 void set_timer(int ms) {
   itimerval timer{};
@@ -31,10 +38,17 @@ void set_timer(int ms) {
 
 }  // namespace
 
-void arm_deadline(int ms) {
-  const int length = std::snprintf(g_message, sizeof g_message,
-                                   "vantorctl: gave up after %d ms (--timeout)\n", ms);
-  g_message_length = length > 0 ? static_cast<size_t>(length) : 0;
+void arm_deadline(int ms, bool json) {
+  g_message_length = length_of(std::snprintf(g_message, sizeof g_message,
+                                             "vantorctl: gave up after %d ms (--timeout)\n", ms));
+  g_document_length = 0;
+  if (json) {
+    g_document_length = length_of(std::snprintf(
+        g_document, sizeof g_document,
+        "{\"error\":{\"exitStatus\":%d,\"message\":\"gave up after %d ms (--timeout)\"},"
+        "\"schemaVersion\":%d}\n",
+        EX_TEMPFAIL, ms, kSchemaVersion));
+  }
   struct sigaction action {};
   action.sa_handler = give_up;
   sigemptyset(&action.sa_mask);

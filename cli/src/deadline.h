@@ -6,8 +6,9 @@
 namespace vantorctl {
 
 // From now on, after ms milliseconds the process says that it gave up and
-// exits with EX_TEMPFAIL, wherever it is waiting.
-void arm_deadline(int ms);
+// exits with EX_TEMPFAIL, wherever it is waiting; with json, it says so on
+// standard output as a JSON error object too.
+void arm_deadline(int ms, bool json = false);
 
 // Before printing results: they are complete, so the deadline no longer
 // applies.

@@ -1,4 +1,6 @@
 // vantorctl errors: the controller's error queue, which reading empties.
+#include <sysexits.h>
+
 #include <QJsonArray>
 #include <iostream>
 
@@ -17,13 +19,48 @@ namespace {
 // be a fault, and a fault must not keep a script waiting for ever.
 constexpr int kMostEntries = 64;
 
-QJsonObject entry_json(uint16_t code) {
-  return {{"code", code}, {"name", qtext(status_name(code))}, {"text", qtext(status_text(code))}};
+// Reading takes the entries off the controller for good, so they are read
+// only where they can be handed on, and a write that fails afterwards says
+// how many are gone.
+int hand_on_entries(const Controller& c, size_t count) {
+  const std::string problem = flush_output();
+  if (problem.empty()) return 0;
+  std::string lost;
+  if (count > 0) {
+    lost = "; " + std::to_string(count) + (count == 1 ? " entry was" : " entries were") +
+           " taken off the error queue of " + c.name() +
+           " and lost (the controller cannot put them back)";
+  }
+  report("cannot write to standard output: " + problem + lost);
+  return EX_IOERR;
+}
+
+void print_entries(const Invocation& in, const std::vector<uint16_t>& codes) {
+  if (in.clear) {
+    if (in.json) {
+      print_json({{"cleared", static_cast<int>(codes.size())}});
+    } else {
+      out() << "cleared " << codes.size() << (codes.size() == 1 ? " error" : " errors") << "\n";
+    }
+    return;
+  }
+  if (in.json) {
+    QJsonArray list;
+    for (uint16_t code : codes) list.append(status_json(code));
+    print_json({{"errors", list}});
+    return;
+  }
+  if (codes.empty()) out() << "no errors queued\n";
+  for (uint16_t code : codes) out() << describe_status(code) << "\n";
 }
 
 }  // namespace
 
 int run_errors(const Invocation& in) {
+  if (stdout_closed() && !in.clear) {
+    report("standard output is closed; the error queue was left as it is");
+    return EX_IOERR;
+  }
   Controller c;
   if (const int code = c.open(in.target)) return code;
   std::vector<uint16_t> codes;
@@ -40,24 +77,8 @@ int run_errors(const Invocation& in) {
     }
   }
   disarm_deadline();
-
-  if (in.clear) {
-    if (in.json) {
-      print_json({{"cleared", static_cast<int>(codes.size())}});
-    } else {
-      std::cout << "cleared " << codes.size() << (codes.size() == 1 ? " error" : " errors") << "\n";
-    }
-    return 0;
-  }
-  if (in.json) {
-    QJsonArray list;
-    for (uint16_t code : codes) list.append(entry_json(code));
-    print_json({{"errors", list}});
-    return 0;
-  }
-  if (codes.empty()) std::cout << "no errors queued\n";
-  for (uint16_t code : codes) std::cout << describe_status(code) << "\n";
-  return 0;
+  print_entries(in, codes);
+  return in.clear ? 0 : hand_on_entries(c, codes.size());
 }
 
 }  // namespace vantorctl

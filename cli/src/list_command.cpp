@@ -6,12 +6,15 @@
 #include <tkcmdset.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "commands.h"
 #include "controller.h"
 #include "deadline.h"
+#include "fan_out.h"
 #include "output.h"
 #include "status_message.h"
 #include "vantorlib.h"
@@ -57,6 +60,12 @@ int find_usb_controllers(std::vector<UsbController>* found) {
   return exit_code;
 }
 
+struct NetworkController {
+  std::string address;
+  std::string model;  // empty where the follow-up read gave no answer in time
+  std::string serial;
+};
+
 // In order of arrival, each address once: a controller that answers on two
 // interfaces is still one controller.
 std::vector<std::string> search_network(const std::vector<std::string>& interfaces) {
@@ -79,13 +88,42 @@ std::vector<std::string> search_network(const std::vector<std::string>& interfac
   return found;
 }
 
+// What each found controller says of itself, asked of all at once and
+// given no longer than the search took: a controller that answers the
+// search but not a connection is still listed, by its address.
+std::vector<NetworkController> identify(const std::vector<std::string>& addresses, int wait_ms) {
+  std::vector<NetworkController> list;
+  const std::vector<std::string> words = {"--timeout", std::to_string(wait_ms), "--json", "info"};
+  for (const HostAnswer& answer : ask_each_host(addresses, words, kMostAddresses)) {
+    const QJsonObject info =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer.out)).object();
+    NetworkController c{answer.address, "", ""};
+    if (answer.exit_code == 0) {
+      c.model = info.value("model").toString().toStdString();
+      c.serial = info.value("serial").toString().toStdString();
+    }
+    list.push_back(c);
+  }
+  return list;
+}
+
+// The search takes about a second an interface; the follow-up is given as
+// long, and a little time at least.
+constexpr int kLeastFollowUpMs = 500;
+
 }  // namespace
 
 int run_list(const Invocation& in) {
   std::vector<UsbController> usb;
   int exit_code = in.no_usb ? 0 : find_usb_controllers(&usb);
-  std::vector<std::string> network;
-  if (!in.no_network) network = search_network(in.interfaces);
+  std::vector<NetworkController> network;
+  if (!in.no_network) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> addresses = search_network(in.interfaces);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    network = identify(addresses, std::max(kLeastFollowUpMs, static_cast<int>(took.count())));
+  }
   disarm_deadline();
 
   if (in.json) {
@@ -97,7 +135,12 @@ int run_list(const Invocation& in) {
                                   {"serial", qtext(u.serial)}});
     }
     QJsonArray network_list;
-    for (const std::string& address : network) network_list.append(qtext(address));
+    for (const NetworkController& n : network) {
+      QJsonObject entry{{"address", qtext(n.address)}};
+      if (!n.model.empty()) entry.insert("model", qtext(n.model));
+      if (!n.serial.empty()) entry.insert("serial", qtext(n.serial));
+      network_list.append(entry);
+    }
     print_json({{"usb", usb_list}, {"network", network_list}});
     return exit_code;
   }
@@ -106,8 +149,11 @@ int run_list(const Invocation& in) {
     rows.push_back({"usb " + std::to_string(u.port),
                     std::string(model_name(u.generation)) + "  serial " + u.serial});
   }
-  for (const std::string& address : network) rows.push_back({"network", address});
-  if (rows.empty()) std::cout << "no controller found\n";
+  for (const NetworkController& n : network) {
+    rows.push_back({"network", n.address + (n.model.empty() ? "" : "  " + n.model + "  serial " +
+                                                                     n.serial)});
+  }
+  if (rows.empty()) out() << "no controller found\n";
   print_rows(rows);
   return exit_code;
 }

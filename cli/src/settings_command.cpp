@@ -145,7 +145,7 @@ int run_settings(const Invocation& in) {
               {"diff2", on_off(s.differential[1])},
               {"limit48v", on_off(s.limit48v)}});
   if (power_cycle)
-    std::cout << "You must power cycle the device for these changes to take effect\n";
+    out() << "You must power cycle the device for these changes to take effect\n";
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "output.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
@@ -67,11 +68,42 @@ bool is_controller_refusal(uint16_t status) {
 
 int command_exit_code(uint16_t status) { return is_time_out(status) ? EX_TEMPFAIL : EX_IOERR; }
 
+namespace {
+
+Failure& failure_record() {
+  static Failure failure;
+  return failure;
+}
+
+}  // namespace
+
 int report_failure(const std::string& what, uint16_t status) {
-  report(what + ": " + describe_status(status));
+  report(what + ": " + describe_status(status), status);
   return command_exit_code(status);
 }
 
-void report(const std::string& text) { std::cerr << "vantorctl: " << text << std::endl; }
+void report(const std::string& text, uint16_t status) {
+  std::cerr << displayable("vantorctl: " + text) << std::endl;
+  failure_record() = {text, status};
+}
+
+const Failure& last_failure() { return failure_record(); }
+
+QJsonObject status_json(uint16_t status) {
+  return {{"code", status},
+          {"name", QString::fromStdString(status_name(status))},
+          {"text", QString::fromStdString(status_text(status))}};
+}
+
+QJsonObject failure_json(int exit_code) {
+  const Failure& failure = failure_record();
+  QJsonObject error{{"exitStatus", exit_code},
+                    {"message", QString::fromStdString(failure.message)}};
+  if (failure.status != 0) {
+    const QJsonObject entry = status_json(failure.status);
+    for (auto it = entry.begin(); it != entry.end(); ++it) error.insert(it.key(), it.value());
+  }
+  return error;
+}
 
 }  // namespace vantorctl

@@ -3,6 +3,7 @@
 // that goes with it.
 #pragma once
 
+#include <QJsonObject>
 #include <cstdint>
 #include <string>
 
@@ -29,7 +30,21 @@ int command_exit_code(uint16_t status);
 // command_exit_code(status).
 int report_failure(const std::string& what, uint16_t status);
 
-// Prints "vantorctl: TEXT" to stderr.
-void report(const std::string& text);
+// Prints "vantorctl: TEXT" to stderr; a status given is the failure's.
+void report(const std::string& text, uint16_t status = 0);
+
+// The last failure reported, for the JSON error object: its message and,
+// where a library call failed, that call's status (0 otherwise).
+struct Failure {
+  std::string message;
+  uint16_t status = 0;
+};
+const Failure& last_failure();
+
+// {"code", "name", "text"} of a status, as the error queue lists them.
+QJsonObject status_json(uint16_t status);
+// The last failure as the JSON error object: exitStatus and message, and
+// the catalogue entry where a library call failed.
+QJsonObject failure_json(int exit_code);
 
 }  // namespace vantorctl

@@ -14,7 +14,8 @@ TEST_F(ListSearch, FindsTheControllerOnTheNamedInterface) {
   const std::string why = namespaces.create("192.168.78.1/24", "192.168.78.2/24");
   if (!why.empty()) GTEST_SKIP() << why;
   const pid_t responder =
-      apitest::start_discovery_simulator(namespaces.far(), VANTORSIM_PROGRAM, "192.168.78.2");
+      apitest::start_discovery_simulator(namespaces.far(), VANTORSIM_PROGRAM, "192.168.78.2",
+                                         "1234");
   ASSERT_GT(responder, 0) << "the simulator did not start in the far namespace";
 
   const auto result = run({"list", "--no-usb", "--interface", namespaces.near_link(), "--json"},
@@ -25,7 +26,10 @@ TEST_F(ListSearch, FindsTheControllerOnTheNamedInterface) {
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out));
   const QJsonArray found = document["network"].toArray();
   ASSERT_EQ(found.size(), 1) << result.out;
-  EXPECT_EQ(found[0].toString(), "192.168.78.2");
+  // The follow-up read at the stored TCP port (1234 unless changed) names it.
+  EXPECT_EQ(found[0]["address"].toString(), "192.168.78.2");
+  EXPECT_EQ(found[0]["model"].toString(), "Vantor 58E");
+  EXPECT_EQ(found[0]["serial"].toString(), "E5800123");
   EXPECT_TRUE(document["usb"].toArray().isEmpty());
 }
 

@@ -97,23 +97,41 @@ TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product, const 
 
 /** Connects a port to a controller over TCP.
  *
- * The TCP port number comes from the "TCP Port" setting.  A socket the port
+ * The TCP port number comes from the "TCP Port" setting, unless host names
+ * one after a colon ("192.168.1.50:1240"): that one is used for this
+ * connection only and the setting is left as it is.  A socket the port
  * already holds is closed first.  The connection has no Nagle delay.
  *
  * @param port      0 to 49.
  * @param reserved  ignored (callers may pass the product string).
  * @param host      a dotted IPv4 address, or a host name resolved to its
- *                  first IPv4 address.
+ *                  first IPv4 address, optionally followed by ":PORT" with
+ *                  PORT 1 to 65535.  IPv6 forms ("[::1]:1240") are refused.
  * @returns 0: the port's commands now go over TCP;
  *          TKTCP_INVALID_PORT_ERR for a port of 50 or higher, settings untouched;
  *          TKREG_CANNOT_CREATE_KEY_ERR, TKREG_NO_OPEN_KEY_ERR,
  *          TKREG_STRING_SAVE_ERR, TKREG_STRING_NOT_FOUND_ERR when the settings
  *          cannot be read or written;
- *          TKTCP_BAD_ADDR_ERR when host does not resolve;
+ *          TKTCP_BAD_ADDR_ERR when host does not resolve, or is no
+ *          address with an optional port;
  *          TKTCP_SOCKET_ERR when the connection fails, takes longer than
  *          "TCP Connect Timeout", or "TCP Port" is not 1 to 65535.
  * Time-out: "TCP Connect Timeout" (5000 ms) plus any name lookup. */
 TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved, const char* host);
+
+/** The stored TCP settings that tkcmdset_connect uses: "TCP Port" and
+ * "TCP Connect Timeout" (ms), each written with its default when missing.
+ * @returns 0; TKCMDSET_INVALID_PARAM_ERR for a NULL pointer; a TKREG_
+ *          status when the settings cannot be read. */
+TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port, uint32_t* connect_timeout_ms);
+
+/** Stores both TCP settings for every later connect of every program of the
+ * user.
+ * @param tcp_port            1 to 65535.
+ * @param connect_timeout_ms  above 0.
+ * @returns 0; TKCMDSET_INVALID_PARAM_ERR for a value out of range, nothing
+ *          stored; a TKREG_ status when the settings cannot be written. */
+TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t connect_timeout_ms);
 
 /** Closes a port's connection on the transport of its last successful open.
  *

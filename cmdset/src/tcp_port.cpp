@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/host_port.h"
 #include "common/stream_socket.h"
 #include "port_table.h"
 #include "settings.h"
@@ -62,6 +63,32 @@ uint16_t read_connection_settings(uint16_t* tcp_port, int* timeout_ms) {
 }  // namespace
 }  // namespace linkwerk
 
+extern "C" TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port,
+                                                           uint32_t* connect_timeout_ms) {
+  using namespace linkwerk;
+  if (tcp_port == nullptr || connect_timeout_ms == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
+  if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
+  if (uint16_t status = read_setting_u32("TCP Port", kDefaultTcpPort, tcp_port)) return status;
+  const uint16_t status =
+      read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, connect_timeout_ms);
+  if (status == TKREG_STRING_SAVE_ERR || status == TKREG_STRING_NOT_FOUND_ERR) {
+    *connect_timeout_ms = kDefaultConnectTimeoutMs;
+    return 0;
+  }
+  return status;
+}
+
+extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
+                                                           uint32_t connect_timeout_ms) {
+  using namespace linkwerk;
+  if (tcp_port == 0 || tcp_port > 0xFFFF || connect_timeout_ms == 0) {
+    return TKCMDSET_INVALID_PARAM_ERR;
+  }
+  if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
+  if (uint16_t status = write_setting_u32("TCP Port", tcp_port)) return status;
+  return write_setting_u32("TCP Connect Timeout", connect_timeout_ms);
+}
+
 extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved,
                                                   const char* host) {
   using namespace linkwerk;
@@ -72,8 +99,14 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* rese
   uint16_t tcp_port = 0;
   int timeout_ms = 0;
   if (uint16_t status = read_connection_settings(&tcp_port, &timeout_ms)) return status;
+  // A port written after the address is for this connection only; the
+  // stored one stays as it is for every other caller.
+  char name[common::kHostTextSize];
+  uint16_t given_port = 0;
+  if (!common::split_host_port(host, name, &given_port)) return TKTCP_BAD_ADDR_ERR;
+  if (given_port != 0) tcp_port = given_port;
   uint32_t address = 0;
-  if (common::resolve_ipv4(host, &address) != common::StreamResult::Ok) return TKTCP_BAD_ADDR_ERR;
+  if (common::resolve_ipv4(name, &address) != common::StreamResult::Ok) return TKTCP_BAD_ADDR_ERR;
 
   // A second connect replaces the first: the old socket is closed rather
   // than leaked with the controller still holding its end open.

@@ -87,7 +87,9 @@ KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* se
  *
  * @param reserved  ignored (callers pass their product string).
  * @param host      a dotted IPv4 address, or a host name, which the system
- *                  resolver looks up (its wait is the resolver's own).
+ *                  resolver looks up (its wait is the resolver's own),
+ *                  optionally followed by ":PORT" (1 to 65535), which is
+ *                  used instead of "TCP Port" for this connection only.
  * @returns 0; KDX8_INVALID_PORT_ERR; KDX8_INVALID_ARGUMENT_ERR for a NULL
  *          host; KDX8_BAD_HOST_ERR; KDX8_SOCKET_ERR; KDX8_CONNECT_ERR;
  *          KDX8_CONNECT_TIMEOUT_ERR.

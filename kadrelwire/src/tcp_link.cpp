@@ -3,6 +3,7 @@
 #include "frame.h"
 #include "kdx8.h"
 #include "link.h"
+#include "common/host_port.h"
 #include "common/stream_socket.h"
 #include "platform/settings.h"
 
@@ -43,11 +44,16 @@ uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
 const Link kTcpLink = {flush, send, receive};
 
 uint16_t tcp_open(Port& port, const char* host) {
+  // As the second generation takes it: a port after the address is for
+  // this connection only.
+  char name[common::kHostTextSize];
+  uint16_t tcp_port = 0;
+  if (!common::split_host_port(host, name, &tcp_port)) return KDX8_BAD_HOST_ERR;
+  if (tcp_port == 0) tcp_port = platform::tcp_port_setting();
   uint32_t address = 0;
-  uint16_t status = to_status(common::resolve_ipv4(host, &address));
+  uint16_t status = to_status(common::resolve_ipv4(name, &address));
   if (status != KDX8_OK) return status;
-  status = to_status(common::connect_stream(address, platform::tcp_port_setting(),
-                                            kConnectTimeoutMs, &port.socket));
+  status = to_status(common::connect_stream(address, tcp_port, kConnectTimeoutMs, &port.socket));
   if (status == KDX8_OK) port.transport = Transport::Tcp;
   return status;
 }
