@@ -31,6 +31,8 @@ const std::map<std::string, FaultKind>& fault_kinds() {
 }
 
 struct Arguments {
+  std::string address = "127.0.0.1";
+  int port = 0;
   int generation = 2;
   int firmware_revision = -1;
   std::string usb_directory;
@@ -42,7 +44,11 @@ bool parse(int argc, char** argv, Arguments* a) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
-    if (flag == "--generation") {
+    if (flag == "--address") {
+      a->address = value;
+    } else if (flag == "--port") {
+      a->port = std::stoi(value);
+    } else if (flag == "--generation") {
       a->generation = std::stoi(value);
     } else if (flag == "--firmware-revision") {
       a->firmware_revision = std::stoi(value);
@@ -106,12 +112,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   vantorsim::SimulatorOptions options;
+  options.tcp_address = arguments.address;
+  options.tcp_port = static_cast<uint16_t>(arguments.port);
   options.usb = !arguments.usb_directory.empty();
   options.usb_directory = arguments.usb_directory;
   options.usb_name = arguments.usb_name;
   try {
     vantorsim::Simulator simulator(make_model(arguments), options);
-    std::cout << "vantorsim: ready tcp=127.0.0.1:" << simulator.tcp_port() << std::endl;
+    std::cout << "vantorsim: ready tcp=" << arguments.address << ":" << simulator.tcp_port() << std::endl;
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       std::cout << run_command(simulator.controller(), line) << std::endl;

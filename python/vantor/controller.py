@@ -18,6 +18,7 @@ from .errors import (UDEV_HINT, AdjustedError, ControllerError, LimitError, NotF
 from .profiles import PathLike, read_profile, write_profile
 from .settings import (LONGEST_PULSE_US, DeviceSettings, Limits, Mode, NetworkSettings,
                        PulseSettings, Slew, checked, describe, differences, edge_conflict,
+                       value_text,
                        from_record, to_record, with_changes)
 
 T = TypeVar("T")
@@ -414,7 +415,7 @@ class Controller:
             limit = self._max_current(output, LONGEST_PULSE_US, held_on=True)
             if current > limit:
                 raise LimitError(
-                    f"{describe('current', current)} is above its limit of {limit:g} A for an "
+                    f"{describe('current', current)} is above its limit of {value_text(limit)} A for an "
                     f"output held on in continuous mode (a pulse of {LONGEST_PULSE_US} µs){where}",
                     "current", current, limit, output)
             return
@@ -428,13 +429,13 @@ class Controller:
             if settings.pulse_width > width_limit.value:
                 raise LimitError(
                     f"{describe('pulseWidth', settings.pulse_width)} is above its limit of "
-                    f"{width_limit.value} µs for a current of {current:g} A{where}",
+                    f"{width_limit.value} µs for a current of {value_text(current)} A{where}",
                     "pulse_width", settings.pulse_width, width_limit.value, output)
             return
         limit = self._max_current(output, settings.pulse_width, held_on=False)
         if current > limit:
             raise LimitError(
-                f"{describe('current', current)} is above its limit of {limit:g} A for a pulse "
+                f"{describe('current', current)} is above its limit of {value_text(limit)} A for a pulse "
                 f"width of {settings.pulse_width} µs{where}", "current", current, limit, output)
 
     def _max_current(self, output: int, width: int, held_on: bool) -> float:

@@ -147,8 +147,9 @@ class AdjustedError(Exception):
     """
 
     def __init__(self, output: int, kept: Any, differences: list[tuple[str, Any, Any]]) -> None:
-        listed = ", ".join(f"{field} asked {asked} kept {kept_value}"
-                           for field, asked, kept_value in differences)
+        from .settings import CAMEL_NAMES, value_text
+        listed = ", ".join(f"{CAMEL_NAMES[field]} asked {value_text(asked)} kept "
+                           f"{value_text(kept_value)}" for field, asked, kept_value in differences)
         super().__init__(f"output {output} keeps other settings than written: {listed}")
         self.kept = kept
         self.differences = differences

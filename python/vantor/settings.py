@@ -126,8 +126,19 @@ def shortest_decimal(value: float) -> float:
     return value
 
 
+def value_text(value: Any) -> str:
+    """A value as people read it: a mode by its name, 20 rather than 20.0."""
+    if isinstance(value, enum.Enum):
+        return value.name.lower()
+    if isinstance(value, float):
+        value = shortest_decimal(float32(value)) if abs(value) < 3e38 else value
+        return str(int(value)) if value.is_integer() else repr(value)
+    return str(value)
+
+
 def describe(field: str, value: Any) -> str:
-    return f"{field}={value}{_UNITS.get(field, '')}"
+    camel = CAMEL_NAMES.get(field, field)
+    return f"{camel}={value_text(value)}{_UNITS.get(field, '')}"
 
 
 def checked_value(field: str, value: Any, output: Optional[int] = None) -> Any:
@@ -154,7 +165,7 @@ def checked_value(field: str, value: Any, output: Optional[int] = None) -> Any:
                          f"{where}", field, value, 0, output)
     if value > _MAXIMUM[field]:
         limit = _MAXIMUM[field]
-        raise LimitError(f"{describe(field, value)} is above its limit of {limit:g}"
+        raise LimitError(f"{describe(field, value)} is above its limit of {value_text(limit)}"
                          f"{_UNITS.get(field, '')}{where}", field, value, limit, output)
     if field == "current":
         return shortest_decimal(float32(float(value)))
