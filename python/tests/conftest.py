@@ -64,12 +64,13 @@ class Simulator:
     request log reached over its standard input."""
 
     def __init__(self, generation: int, address: str = "127.0.0.1", port: int = 0,
-                 *extra: str) -> None:
+                 usb: bool = True, extra: tuple[str, ...] = ()) -> None:
         self.generation = generation
         self.hid_dir = SCRATCH / f"hid-gen{generation}"
+        usb_face = ("--usb", str(self.hid_dir)) if usb else ()
         self.process = subprocess.Popen(
             [str(SIMULATOR), "--generation", str(generation), "--address", address,
-             "--port", str(port), "--usb", str(self.hid_dir), *extra],
+             "--port", str(port), *usb_face, *extra],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         ready = self.process.stdout.readline()
         if not ready.startswith("vantorsim: ready"):

@@ -14,7 +14,7 @@ import stat
 from typing import Any, Union
 
 from .errors import LimitError, ProfileError
-from .settings import CAMEL_NAMES, PulseSettings, checked_value
+from .settings import CAMEL_NAMES, PulseSettings, checked_value, float32
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -78,11 +78,15 @@ def read_profile(path: PathLike) -> tuple[PulseSettings, PulseSettings]:
 
 
 def _number_text(value: Union[int, float]) -> str:
-    # The desktop program writes whole numbers without a point and every
-    # other number as its shortest decimal.
-    if isinstance(value, float) and value.is_integer() and abs(value) < 2**53:
-        return str(int(value))
-    return repr(value) if isinstance(value, float) else str(int(value))
+    # The desktop program writes the current as the double that the
+    # record's float widens to (0.10000000149011612 for 0.1), whole numbers
+    # without a point, every other number as its shortest decimal.
+    if isinstance(value, float):
+        value = float32(value)
+        if value.is_integer() and abs(value) < 2**53:
+            return str(int(value))
+        return repr(value)
+    return str(int(value))
 
 
 def profile_text(output1: PulseSettings, output2: PulseSettings) -> bytes:

@@ -205,10 +205,22 @@ def from_record(record: ChannelConfig) -> PulseSettings:
     )
 
 
+# Fields that do nothing in a mode, which a controller may keep as it likes.
+_IDLE_FIELDS = {
+    Mode.PULSED: {"repeat", "off_time"},
+    Mode.CONTINUOUS: {"repeat", "off_time"},
+    Mode.TEST: {"repeat", "off_time", "pulse_delay"},
+    Mode.TRAIN: set(),
+}
+
+
 def differences(asked: PulseSettings, kept: PulseSettings) -> list[tuple[str, Any, Any]]:
-    """``(field, asked, kept)`` for each field the controller keeps otherwise."""
+    """``(field, asked, kept)`` for each field the controller keeps otherwise,
+    leaving out those that do nothing in the mode asked for."""
+    idle = _IDLE_FIELDS[asked.mode]
     return [(f.name, getattr(asked, f.name), getattr(kept, f.name))
-            for f in fields(asked) if getattr(asked, f.name) != getattr(kept, f.name)]
+            for f in fields(asked)
+            if f.name not in idle and getattr(asked, f.name) != getattr(kept, f.name)]
 
 
 def edge_conflict(output: int, settings: PulseSettings, other: PulseSettings) -> Optional[str]:
