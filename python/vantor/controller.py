@@ -2,31 +2,26 @@
 
 from __future__ import annotations
 
-import ctypes
 import ipaddress
 import re
-from ctypes import byref, c_float, c_uint8, c_uint16, c_uint32
+from ctypes import byref, c_uint8, c_uint16, c_uint32
 from dataclasses import dataclass, replace
 from typing import Any, Callable, Optional, TypeVar, Union
 
 from . import _shared
-from ._calls import optional_figure, run_with_deadline, text, text_buffer
-from ._library import ChannelConfig, lib
-from .errors import (UDEV_HINT, AdjustedError, ControllerError, LimitError, NotFoundError,
+from ._calls import run_with_deadline, text, text_buffer
+from ._library import lib
+from .errors import (UDEV_HINT, ControllerError, LimitError, NotFoundError,
                      PermissionDeniedError, SharedStateError, TimeoutError, error_for,
-                     is_controller_refusal, status_name, status_text)
+                     status_name, status_text)
+from .output import Output, check_kept, check_light_head, read_channel, write_channel
 from .profiles import PathLike, read_profile, write_profile
-from .settings import (LONGEST_PULSE_US, DeviceSettings, Limits, Mode, NetworkSettings,
-                       PulseSettings, Slew, checked, describe, differences, edge_conflict,
-                       value_text,
-                       from_record, to_record, with_changes)
+from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked, edge_conflict
 
 T = TypeVar("T")
 
 # The product string the controllers report over USB.
 PRODUCT = b"Orv Vantor 58 Controller"
-_CONFIG_DEFAULT = 1
-_CONFIG_ACTIVE = 2
 _VERSION_TEXT_SIZE = 20
 _LIGHT_TEXT2_SIZE = 16
 _IPV4_TEXT_SIZE = 16
@@ -359,12 +354,12 @@ class Controller:
                         raise LimitError(refusal + "; nothing was written", "trigger",
                                          pair[output - 1].trigger, pair[2 - output].trigger,
                                          output)
-                    self._check_light_head(output, pair[output - 1], only_width=False)
+                    check_light_head(self, output, pair[output - 1], only_width=False)
                 for output in (1, 2):
-                    self._write_channel(output, pair[output - 1], store_default=True)
-                kept = (self._read_channel(1, False), self._read_channel(2, False))
+                    write_channel(self, output, pair[output - 1], store_default=True)
+                kept = (read_channel(self, 1, False), read_channel(self, 2, False))
             for output in (1, 2):
-                self._check_kept(output, pair[output - 1], kept[output - 1], accept_adjusted)
+                check_kept(output, pair[output - 1], kept[output - 1], accept_adjusted)
             return kept
         return self._run(body, "programming")
 
@@ -374,88 +369,8 @@ class Controller:
         def body() -> tuple[PulseSettings, PulseSettings]:
             with _shared.library_lock:
                 self._own_library_state()
-                return self._read_channel(1, default), self._read_channel(2, default)
+                return read_channel(self, 1, default), read_channel(self, 2, default)
         write_profile(path, *self._run(body, "reading the settings"))
-
-    def _read_channel(self, output: int, default: bool) -> PulseSettings:
-        record = ChannelConfig()
-        status = lib.api_get_channel_config(self._port, output,
-                                            _CONFIG_DEFAULT if default else _CONFIG_ACTIVE,
-                                            byref(record))
-        if status != 0:
-            raise self._failure(f"reading the settings of output {output}", status)
-        return from_record(record)
-
-    def _write_channel(self, output: int, settings: PulseSettings, store_default: bool) -> None:
-        # As the desktop program's Program: the second generation writes and
-        # stores in one checked call, the first writes the default after
-        # the active settings succeeded.
-        record = to_record(settings)
-        which = _CONFIG_ACTIVE
-        if store_default and self.generation == 2:
-            which |= _CONFIG_DEFAULT
-        status = lib.api_set_channel_config(self._port, output, which, byref(record))
-        if status != 0:
-            raise self._failure(f"writing the settings of output {output}", status)
-        if store_default and self.generation == 1:
-            status = lib.api_set_channel_config(self._port, output, _CONFIG_DEFAULT,
-                                                byref(record))
-            if status != 0:
-                raise self._failure(f"storing the default settings of output {output}", status)
-
-    def _check_light_head(self, output: int, settings: PulseSettings, only_width: bool) -> None:
-        """Refuses settings beyond the light head's limits, as the controller
-        computes them.  A pulse without width or current is within every
-        limit; a held-on output keeps to the limit for the longest pulse."""
-        current = settings.current
-        if not current > 0:
-            return
-        where = f" on output {output}; nothing was written"
-        if settings.mode == Mode.CONTINUOUS:
-            limit = self._max_current(output, LONGEST_PULSE_US, held_on=True)
-            if current > limit:
-                raise LimitError(
-                    f"{describe('current', current)} is above its limit of {value_text(limit)} A for an "
-                    f"output held on in continuous mode (a pulse of {LONGEST_PULSE_US} µs){where}",
-                    "current", current, limit, output)
-            return
-        if settings.pulse_width == 0:
-            return
-        if only_width:
-            width_limit = c_uint32()
-            status = lib.api_calc_max_width(self._port, output, current, byref(width_limit))
-            if status != 0:
-                raise self._failure(f"reading the limits of output {output}", status)
-            if settings.pulse_width > width_limit.value:
-                raise LimitError(
-                    f"{describe('pulseWidth', settings.pulse_width)} is above its limit of "
-                    f"{width_limit.value} µs for a current of {value_text(current)} A{where}",
-                    "pulse_width", settings.pulse_width, width_limit.value, output)
-            return
-        limit = self._max_current(output, settings.pulse_width, held_on=False)
-        if current > limit:
-            raise LimitError(
-                f"{describe('current', current)} is above its limit of {value_text(limit)} A for a pulse "
-                f"width of {settings.pulse_width} µs{where}", "current", current, limit, output)
-
-    def _max_current(self, output: int, width: int, held_on: bool) -> float:
-        value = c_float()
-        status = lib.api_calc_max_current(self._port, output, width, byref(value))
-        if status != 0 and held_on and is_controller_refusal(status):
-            # No limit for a held-on output means no safe current for it.
-            raise LimitError(
-                f"continuous mode on output {output}: the light head gives no current for an "
-                f"output held on ({self._failure('', status).name}); nothing was written",
-                "mode", Mode.CONTINUOUS, None, output)
-        if status != 0:
-            raise self._failure(f"reading the limits of output {output}", status)
-        return from_record(ChannelConfig(current=value.value)).current
-
-    def _check_kept(self, output: int, asked: PulseSettings, kept: PulseSettings,
-                    accept_adjusted: bool) -> None:
-        found = differences(asked, kept)
-        if found and not accept_adjusted:
-            raise AdjustedError(output, kept, found)
 
     # ---- device and network settings -----------------------------------------
 
@@ -561,101 +476,6 @@ def _check_ipv4(field: str, value: str) -> None:
     except (ValueError, TypeError):
         raise ValueError(f"{field}={value!r}: takes an IPv4 address such as 192.168.1.50") \
             from None
-
-
-class Output:
-    """One output of a controller: ``ctl.output(1)``."""
-
-    def __init__(self, controller: Controller, output: int) -> None:
-        self._controller = controller
-        self.number = output
-
-    def __repr__(self) -> str:
-        return f"<vantor.Output {self.number} of {self._controller.name}>"
-
-    def read(self, default: bool = False) -> PulseSettings:
-        """The output's active settings, or with ``default`` its stored default."""
-        c = self._controller
-
-        def body() -> PulseSettings:
-            with _shared.library_lock:
-                c._own_library_state()
-                return c._read_channel(self.number, default)
-        return c._run(body, f"reading the settings of output {self.number}")
-
-    def limits(self, settings: Optional[PulseSettings] = None) -> Limits:
-        """The limits the controller computes for ``settings`` (by default
-        the active ones): largest current for the width, largest width for
-        the current, highest rate for both."""
-        c = self._controller
-        n = self.number
-
-        def figure(status: int, value: Any) -> Any:
-            if status != 0 and not is_controller_refusal(status):
-                raise c._failure(f"reading the limits of output {n}", status)
-            return optional_figure(status, value)
-
-        def body() -> Limits:
-            s = settings if settings is not None else self.read()
-            current, width, rate = c_float(), c_uint32(), c_uint16()
-            max_current = max_width = max_rate = None
-            if s.pulse_width > 0:
-                max_current = figure(lib.api_calc_max_current(c._port, n, s.pulse_width,
-                                                              byref(current)), current)
-            if s.current > 0:
-                max_width = figure(lib.api_calc_max_width(c._port, n, s.current, byref(width)),
-                                   width)
-            if s.pulse_width > 0 and s.current > 0:
-                max_rate = figure(lib.api_calc_max_freq(c._port, n, s.pulse_width, s.current,
-                                                        byref(rate)), rate)
-            return Limits(
-                from_record(ChannelConfig(current=max_current.value)).current
-                if max_current is not None else None,
-                max_width.value if max_width is not None else None,
-                max_rate.value if max_rate is not None else None)
-        return c._run(body, f"reading the limits of output {n}")
-
-    def write(self, settings: Optional[PulseSettings] = None, save: bool = False, *,
-              accept_adjusted: bool = False, **fields: Any) -> PulseSettings:
-        """Writes the output's settings: ``settings`` as a whole, and/or the
-        named fields (``current=2.5, pulse_width=300``) over the active ones.
-
-        Every value is checked against the range of the desktop program's
-        control for it, and the result against the light head's limits
-        (the current for the width or, when only the width changes, the
-        width for the current; continuous mode against the longest pulse)
-        and against the other output's edge on a shared trigger input.  A
-        refusal raises :class:`~vantor.LimitError` (or TypeError for a value
-        of the wrong kind) and writes nothing.  ``save`` stores the result as
-        the output's default too.
-
-        Returns the settings as the controller keeps them; raises
-        :class:`~vantor.AdjustedError` when they differ from those written
-        (the controller's mode rules), unless ``accept_adjusted``.
-        """
-        c = self._controller
-        n = self.number
-        base = checked(settings, n) if settings is not None else None
-        changes = dict(fields)
-        with_changes(base or PulseSettings(), changes, n)  # every value checked before any I/O
-
-        def body() -> PulseSettings:
-            with _shared.library_lock:
-                c._own_library_state()
-                asked = with_changes(base or c._read_channel(n, False), changes, n)
-                if base is not None or "input" in changes or "trigger" in changes:
-                    other = c._read_channel(3 - n, False)
-                    refusal = edge_conflict(n, asked, other)
-                    if refusal:
-                        raise LimitError(refusal + "; nothing was written", "trigger",
-                                         asked.trigger, other.trigger, n)
-                only_width = base is None and "pulse_width" in changes and "current" not in changes
-                c._check_light_head(n, asked, only_width)
-                c._write_channel(n, asked, save)
-                kept = c._read_channel(n, False)
-            c._check_kept(n, asked, kept, accept_adjusted)
-            return kept
-        return c._run(body, f"writing the settings of output {n}")
 
 
 def connect(host: Optional[str] = None, *, usb: Optional[int] = None,
