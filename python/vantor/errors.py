@@ -44,14 +44,24 @@ def _first_generation_catalogue(code: int, generation: Optional[int]) -> bool:
     return generation == 1
 
 
+# Codes the libraries raise without a catalogue row, named as their headers
+# name them.
+_HEADER_NAMES = {
+    NOT_ON_FIRST_GENERATION: ("API_NOT_ON_FIRST_GENERATION",
+                              "The operation is not available on a first-generation controller."),
+    55327: ("TKCMDSET_DEVICE_OPEN_FAILED", "The USB controller was found but cannot be opened."),
+    45526: ("API_SOCKETS_FAILED", "The network search could not open its sockets."),
+}
+
+
 def status_name(code: int, generation: Optional[int] = None) -> str:
     """The catalogue name of a status code, e.g. ``"TKTCP_READ_TIMEOUT_ERR"``.
 
     ``generation`` (1 or 2) picks the catalogue of the controller the code
     came from; codes raised by one library are named by it whatever it is.
     """
-    if code == NOT_ON_FIRST_GENERATION:
-        return "API_NOT_ON_FIRST_GENERATION"
+    if code in _HEADER_NAMES:
+        return _HEADER_NAMES[code][0]
     if _first_generation_catalogue(code, generation):
         return _look_up(lib.kdx8_get_error_name, code)
     return _look_up(lib.tkcmdset_get_error_name, code)
@@ -59,8 +69,8 @@ def status_name(code: int, generation: Optional[int] = None) -> str:
 
 def status_text(code: int, generation: Optional[int] = None) -> str:
     """The catalogue's sentence for a status code; as :func:`status_name`."""
-    if code == NOT_ON_FIRST_GENERATION:
-        return "The operation is not available on a first-generation controller."
+    if code in _HEADER_NAMES:
+        return _HEADER_NAMES[code][1]
     if _first_generation_catalogue(code, generation):
         return _look_up(lib.kdx8_get_error_text, code)
     return _look_up(lib.tkcmdset_get_error_text, code)
