@@ -22,12 +22,13 @@ def text(buffer: ctypes.Array) -> str:
 
 
 def run_with_deadline(body: Callable[[], T], seconds: float, what: str,
-                      on_abandon: Callable[[], None]) -> T:
+                      on_give_up: Callable[[], None], on_abandon: Callable[[], None]) -> T:
     """Runs ``body`` in a thread of its own and waits at most ``seconds``.
 
     A C call cannot be interrupted, so when the time runs out the call is
-    left to finish on its own; ``on_abandon`` runs once it has (the caller
-    closes the port there), and the caller gets a TimeoutError now.
+    left to finish on its own: ``on_give_up`` runs at once and ``on_abandon``
+    once the call has ended (the caller closes the port there, never while
+    the call still uses it), and the caller gets a TimeoutError now.
     """
     outcome: list = []
     finished = threading.Event()
@@ -50,6 +51,7 @@ def run_with_deadline(body: Callable[[], T], seconds: float, what: str,
         with lock:
             if not finished.is_set():
                 abandoned.set()
+                on_give_up()
         if abandoned.is_set():
             raise TimeoutError(what, text=f"gave up after {seconds:g} s (timeout=)")
     succeeded, value = outcome[0]

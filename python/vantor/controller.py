@@ -12,7 +12,7 @@ from . import _shared
 from ._calls import run_with_deadline, text, text_buffer
 from ._library import lib
 from .errors import (UDEV_HINT, ControllerError, LimitError, NotFoundError,
-                     PermissionDeniedError, SharedStateError, TimeoutError, error_for,
+                     PermissionDeniedError, SharedStateError, error_for,
                      status_name, status_text)
 from .output import Output, check_kept, check_light_head, read_channel, write_channel
 from .profiles import PathLike, read_profile, write_profile
@@ -54,7 +54,8 @@ class Info:
     firmware: str
     hardware: str
     serial: str
-    light_heads: tuple[Optional[str], ...]  #: one per output (gen. 2), one (gen. 1); None: none attached
+    #: one per output on the second generation, one on the first; None: none attached
+    light_heads: tuple[Optional[str], ...]
     status_word: int
 
 
@@ -108,10 +109,11 @@ class Controller:
         self._port: Optional[int] = None
         self._open = False
         self._given_up = False
+        self._call_in_flight = False
         self.generation = 0
         self._firmware = self._hardware = self._serial = ""
         self._old_firmware: Optional[bool] = None
-        self.name = f"USB port {usb}" if host is None else host
+        self.name = host or (f"the USB controller {serial}" if serial else f"USB port {usb}")
 
     # ---- opening and closing ------------------------------------------------
 
@@ -181,8 +183,9 @@ class Controller:
                          "another such controller has used them; use a process of its own")
 
     def close(self) -> None:
-        """Closes the port.  Closing twice is harmless."""
-        if not self._open:
+        """Closes the port.  Closing twice is harmless.  After a time-out the
+        port is closed when the request still on its way has ended."""
+        if not self._open or self._call_in_flight:
             return
         self._open = False
         with _shared.library_lock:
@@ -226,12 +229,16 @@ class Controller:
             raise ControllerError(f"{what}: the controller {self.name} {reason}")
         if self._timeout is None:
             return body()
-        try:
-            return run_with_deadline(body, self._timeout, what, self.close)
-        except TimeoutError as failure:
-            if failure.code is None:  # ours: the request is still on its way
-                self._given_up = True
-            raise
+        return run_with_deadline(body, self._timeout, what, self._give_up,
+                                 self._abandoned_call_ended)
+
+    def _give_up(self) -> None:
+        self._given_up = True
+        self._call_in_flight = True
+
+    def _abandoned_call_ended(self) -> None:
+        self._call_in_flight = False
+        self.close()
 
     def _failure(self, what: str, status: int) -> ControllerError:
         return error_for(what, status, self.generation)
@@ -340,7 +347,7 @@ class Controller:
         :class:`~vantor.AdjustedError` when they differ from the profile,
         unless ``accept_adjusted``.
         """
-        if isinstance(profile, tuple):
+        if isinstance(profile, (tuple, list)):
             pair = (checked(profile[0], 1), checked(profile[1], 2))
         else:
             pair = read_profile(profile)
@@ -512,8 +519,6 @@ def connect(host: Optional[str] = None, *, usb: Optional[int] = None,
     if timeout is None:
         controller._open_port()
     else:
-        def abandon() -> None:
-            controller._given_up = True
-            controller.close()
-        run_with_deadline(controller._open_port, timeout, f"opening {controller.name}", abandon)
+        run_with_deadline(controller._open_port, timeout, f"opening {controller.name}",
+                          controller._give_up, controller._abandoned_call_ended)
     return controller

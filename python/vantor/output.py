@@ -29,7 +29,9 @@ def read_channel(c: "Controller", output: int, default: bool) -> PulseSettings:
         raise c._failure(f"reading the settings of output {output}", status)
     return from_record(record)
 
-def write_channel(c: "Controller", output: int, settings: PulseSettings, store_default: bool) -> None:
+
+def write_channel(c: "Controller", output: int, settings: PulseSettings,
+                  store_default: bool) -> None:
     # As the desktop program's Program: the second generation writes and
     # stores in one checked call, the first writes the default after
     # the active settings succeeded.
@@ -46,7 +48,9 @@ def write_channel(c: "Controller", output: int, settings: PulseSettings, store_d
         if status != 0:
             raise c._failure(f"storing the default settings of output {output}", status)
 
-def check_light_head(c: "Controller", output: int, settings: PulseSettings, only_width: bool) -> None:
+
+def check_light_head(c: "Controller", output: int, settings: PulseSettings,
+                     only_width: bool) -> None:
     """Refuses settings beyond the light head's limits, as the controller
     computes them.  A pulse without width or current is within every
     limit; a held-on output keeps to the limit for the longest pulse."""
@@ -58,8 +62,9 @@ def check_light_head(c: "Controller", output: int, settings: PulseSettings, only
         limit = max_current(c, output, LONGEST_PULSE_US, held_on=True)
         if current > limit:
             raise LimitError(
-                f"{describe('current', current)} is above its limit of {value_text(limit)} A for an "
-                f"output held on in continuous mode (a pulse of {LONGEST_PULSE_US} µs){where}",
+                f"{describe('current', current)} is above its limit of {value_text(limit)} A "
+                f"for an output held on in continuous mode (a pulse of {LONGEST_PULSE_US} µs)"
+                f"{where}",
                 "current", current, limit, output)
         return
     if settings.pulse_width == 0:
@@ -71,15 +76,17 @@ def check_light_head(c: "Controller", output: int, settings: PulseSettings, only
             raise c._failure(f"reading the limits of output {output}", status)
         if settings.pulse_width > width_limit.value:
             raise LimitError(
-                f"{describe('pulseWidth', settings.pulse_width)} is above its limit of "
+                f"{describe('pulse_width', settings.pulse_width)} is above its limit of "
                 f"{width_limit.value} µs for a current of {value_text(current)} A{where}",
                 "pulse_width", settings.pulse_width, width_limit.value, output)
         return
     limit = max_current(c, output, settings.pulse_width, held_on=False)
     if current > limit:
         raise LimitError(
-            f"{describe('current', current)} is above its limit of {value_text(limit)} A for a pulse "
-            f"width of {settings.pulse_width} µs{where}", "current", current, limit, output)
+            f"{describe('current', current)} is above its limit of {value_text(limit)} A "
+            f"for a pulse width of {settings.pulse_width} µs{where}", "current", current, limit,
+            output)
+
 
 def max_current(c: "Controller", output: int, width: int, held_on: bool) -> float:
     value = c_float()
@@ -93,6 +100,7 @@ def max_current(c: "Controller", output: int, width: int, held_on: bool) -> floa
     if status != 0:
         raise c._failure(f"reading the limits of output {output}", status)
     return from_record(ChannelConfig(current=value.value)).current
+
 
 def check_kept(output: int, asked: PulseSettings, kept: PulseSettings,
                 accept_adjusted: bool) -> None:
