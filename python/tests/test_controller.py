@@ -85,19 +85,20 @@ def test_values_beyond_a_limit_send_nothing(target):
         assert simulator.request_count() == before, fields
 
 
-@pytest.mark.parametrize("fields, field", [
-    ({"current": 30, "pulse_width": 600}, "current"),  # above the limit for the width
-    ({"mode": vantor.Mode.CONTINUOUS, "current": 20}, "current"),  # held on: longest pulse
-], ids=["pulse", "continuous"])
-def test_light_head_limits_write_nothing(target, fields, field):
+@pytest.mark.parametrize("before, fields, field", [
+    ({}, {"current": 30, "pulse_width": 600}, "current"),  # above the limit for the width
+    ({"current": 5}, {"pulse_width": 100000}, "pulse_width"),  # only the width changes
+    ({}, {"mode": vantor.Mode.CONTINUOUS, "current": 20}, "current"),  # held on: longest pulse
+], ids=["pulse", "width", "continuous"])
+def test_light_head_limits_write_nothing(target, before, fields, field):
     controller, _, _ = target
     output = controller.output(1)
-    output.write(**PULSE)
+    written = output.write(**{**PULSE, **before})
     with pytest.raises(vantor.LimitError) as refused:
         output.write(**fields)
     assert refused.value.field == field and refused.value.value > refused.value.limit
     assert "nothing was written" in str(refused.value)
-    assert output.read() == vantor.PulseSettings(**PULSE)
+    assert output.read() == written
 
 
 def test_one_edge_per_trigger_input(target):

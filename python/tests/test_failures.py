@@ -107,3 +107,17 @@ def test_second_old_firmware_controller_refused():
     finally:
         first.stop()
         second.stop()
+
+
+@pytest.mark.parametrize("target, opcode, code, name", [
+    ((2, "tcp"), 0x88, 65185, "TKLIGHT_NOT_PRESENT_ERR"),
+    ((1, "tcp"), 0x08, 65527, "KDX8_CTL_NO_LIGHTHEAD_ERR"),
+], indirect=["target"], ids=["gen2", "gen1"])
+def test_refusal_named_by_the_controllers_catalogue(target, opcode, code, name):
+    controller, simulator, _ = target
+    simulator.fault(opcode, "ErrorResponse", code)
+    with pytest.raises(vantor.ControllerError) as refused:
+        controller.trigger(1)
+    assert type(refused.value) is vantor.ControllerError
+    assert (refused.value.code, refused.value.name) == (code, name)
+    assert refused.value.text and name in str(refused.value)
