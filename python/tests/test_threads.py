@@ -2,10 +2,11 @@
 
 from __future__ import annotations
 
+import subprocess
 import threading
 
 import vantor
-from conftest import Simulator
+from conftest import VANTORCTL, Simulator, child_environment
 
 
 def test_controllers_in_threads_keep_their_own_state():
@@ -49,3 +50,20 @@ def test_controllers_in_threads_keep_their_own_state():
             controller.close()
         for simulator in simulators:
             simulator.stop()
+
+
+def test_closing_one_controller_leaves_anothers_firmware_storage():
+    # The library's firmware revision follows the port opened last and is
+    # zeroed by any close; a controller with newer firmware must still read
+    # its settings from its own settings block afterwards.
+    first = Simulator(2, "127.0.0.1", usb=False)
+    second = Simulator(2, "127.0.0.2", first.port, usb=False, extra=("--serial", "E58THR09"))
+    try:
+        with first.connect("tcp") as controller:
+            subprocess.run([str(VANTORCTL), "--host", first.address, "settings", "slew1=slow"],
+                           check=True, env=child_environment(), timeout=30)
+            second.connect("tcp").close()
+            assert controller.settings().slew1 == vantor.Slew.SLOW
+    finally:
+        first.stop()
+        second.stop()
