@@ -1,4 +1,4 @@
-/*
+/** @file
  * vantorlib: one calling interface for both generations of the two-output
  * LED strobe controller.
  *
@@ -78,17 +78,17 @@ extern "C" {
 #define API_MAC_TEXT_SIZE 18        /* "00:1B:2C:3D:4E:5F" and a NUL */
 #define API_STORED_DATA_MAX 120     /* bytes of api_get/set_stored_data */
 
-/* One output's settings. Client programs compile against this layout: the
+/** One output's settings. Client programs compile against this layout: the
  * fields stand in this order with their natural alignment (24 bytes). */
 typedef struct ChannelConfig {
-  uint8_t input;       /* trigger source: 0 none, 1 trigger input 1, 2 trigger input 2 */
-  uint8_t trigger;     /* trigger edge: nonzero rising, 0 falling */
-  uint8_t mode;        /* API_MODE_* */
-  uint32_t repeat;     /* pulses of a pulse train */
-  uint16_t pulseDelay; /* microseconds from trigger to pulse */
-  float current;       /* drive current, A */
-  uint32_t pulseWidth; /* microseconds */
-  uint32_t offTime;    /* microseconds between the pulses of a train */
+  uint8_t input;       /**< trigger source: 0 none, 1 trigger input 1, 2 trigger input 2 */
+  uint8_t trigger;     /**< trigger edge: nonzero rising, 0 falling */
+  uint8_t mode;        /**< API_MODE_* */
+  uint32_t repeat;     /**< pulses of a pulse train */
+  uint16_t pulseDelay; /**< microseconds from trigger to pulse */
+  float current;       /**< drive current, A */
+  uint32_t pulseWidth; /**< microseconds */
+  uint32_t offTime;    /**< microseconds between the pulses of a train */
 } ChannelConfig;
 
 #ifdef __cplusplus

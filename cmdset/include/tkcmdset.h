@@ -1,4 +1,4 @@
-/*
+/** @file
  * linkwerk: the command set of the second-generation two-output LED strobe
  * controller, over USB HID or TCP.
  *
@@ -285,52 +285,52 @@ TKCMDSET_API uint16_t tkcmdset_serial_number(uint8_t port, char* text);
 
 /* ---- Pulse configuration and light heads ------------------------------- */
 
-/* One output's pulse configuration, as the controller keeps it (48 bytes, in
+/** One output's pulse configuration, as the controller keeps it (48 bytes, in
  * the machine's byte order; the library converts to and from the wire). The
  * library interprets no field. */
 typedef struct tkcmdset_pulse_config {
-  uint32_t width;
-  uint32_t delay;
-  uint32_t off_time;
-  uint32_t reserved;           /* the controller API writes 0 */
-  uint32_t repeat_count;
-  float current;
-  uint8_t mode;
-  uint8_t trigger_code;
-  uint8_t edge;
-  uint8_t option_bits;
-  uint8_t controller_data[16]; /* never sent; filled from the controller */
-  float auxiliary;
+  uint32_t width;              /**< pulse width, microseconds */
+  uint32_t delay;              /**< delay from trigger to pulse, microseconds */
+  uint32_t off_time;           /**< time between the pulses of a train, microseconds */
+  uint32_t reserved;           /**< the controller API writes 0 */
+  uint32_t repeat_count;       /**< pulses of a train */
+  float current;               /**< drive current, A */
+  uint8_t mode;                /**< the controller's mode code */
+  uint8_t trigger_code;        /**< the controller's trigger source code */
+  uint8_t edge;                /**< the controller's trigger edge code */
+  uint8_t option_bits;         /**< the controller's option bits (the drive's slew rate among them) */
+  uint8_t controller_data[16]; /**< never sent; filled from the controller */
+  float auxiliary;             /**< passed through as the controller keeps it */
 } tkcmdset_pulse_config;
 
-/* One channel entry of a light head's definition.  The library gives the
+/** One channel entry of a light head's definition.  The library gives the
  * fields no meaning; their names say how each is stored in EEPROM, which
  * decides the resolution a value survives a write and a read with:
  * "tenths" and "thousandths" are kept as unsigned 16-bit multiples of 0.1 and
  * 0.001 (truncated toward zero), "whole" as one unsigned byte, the nibbles as
  * their low 4 bits, "raw" unchanged. */
 typedef struct tkcmdset_lighthead_channel {
-  float tenths_a;
-  float thousandths_a;
-  uint32_t raw;
-  float thousandths_b;
-  float whole;
-  int32_t high_nibble;
-  int32_t low_nibble;
-  float tenths_b;
-  float thousandths_c;
-  float thousandths_d;
-  float thousandths_e;
-  uint8_t unused[16];          /* left untouched by a read */
+  float tenths_a;              /**< kept in tenths */
+  float thousandths_a;         /**< kept in thousandths */
+  uint32_t raw;                /**< kept unchanged */
+  float thousandths_b;         /**< kept in thousandths */
+  float whole;                 /**< kept as one unsigned byte */
+  int32_t high_nibble;         /**< kept as 4 bits */
+  int32_t low_nibble;          /**< kept as 4 bits */
+  float tenths_b;              /**< kept in tenths */
+  float thousandths_c;         /**< kept in thousandths */
+  float thousandths_d;         /**< kept in thousandths */
+  float thousandths_e;         /**< kept in thousandths */
+  uint8_t unused[16];          /**< left untouched by a read */
 } tkcmdset_lighthead_channel;
 
-/* A light head's definition (376 bytes). */
+/** A light head's definition (376 bytes). */
 typedef struct tkcmdset_lighthead_record {
-  char identification[16];     /* copied unchanged, not NUL-terminated when full */
-  char date_stamp[20];         /* when the block was written, e.g. "5-Mar-2022 9:07";
-                                  read only: a write stamps the current local time */
-  uint8_t unused[100];         /* left untouched by a read */
-  tkcmdset_lighthead_channel channel[4];
+  char identification[16];     /**< copied unchanged, not NUL-terminated when full */
+  char date_stamp[20];         /**< when the block was written, e.g. "5-Mar-2022 9:07";
+                                    read only: a write stamps the current local time */
+  uint8_t unused[100];         /**< left untouched by a read */
+  tkcmdset_lighthead_channel channel[4]; /**< the four channel entries */
 } tkcmdset_lighthead_record;
 
 #ifdef __cplusplus

@@ -1,4 +1,4 @@
-/*
+/** @file
  * kadrelwire: the first-generation two-output LED strobe controller, over USB
  * HID or TCP.  The wire protocol is described in
  * docs/first-generation-protocol.md.
