@@ -116,14 +116,25 @@ std::string joined(const std::vector<std::string>& values) {
   return out;
 }
 
-// The values of options and fields, as case patterns "command:word".
-void value_cases(std::ostream& out, const std::string& command, const std::vector<Word>& words,
-                 const char* indent, const char* end) {
+// The values of options and fields, as the arms of a shell case over
+// "command:word" that set values.
+void value_cases(std::ostream& out, const std::string& command, const std::vector<Word>& words) {
   for (const Word& word : words) {
     if (word.values.empty()) continue;
-    out << indent << command << ":" << word.name << ") values=\"" << joined(word.values) << "\""
-        << end << "\n";
+    out << "      " << command << ":" << word.name << ") values=\"" << joined(word.values)
+        << "\" ;;\n";
   }
+}
+
+void field_value_cases(std::ostream& out, const std::vector<CommandWords>& list) {
+  for (const CommandWords& command : list) value_cases(out, command.name, command.fields);
+}
+
+// Global options take their values after any command.
+void option_value_cases(std::ostream& out, const std::vector<Word>& globals,
+                        const std::vector<CommandWords>& list) {
+  value_cases(out, "*", globals);
+  for (const CommandWords& command : list) value_cases(out, command.name, command.options);
 }
 
 void bash_script(std::ostream& out) {
@@ -141,14 +152,16 @@ void bash_script(std::ostream& out) {
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    word=${COMP_WORDS[i]}\n"
          "    if [[ \" $global_values \" == *\" $word \"* ]]; then ((i++)); continue; fi\n"
-         "    if [[ $word != -* && \" $commands \" == *\" $word \"* ]]; then command=$word; break; fi\n"
+         "    if [[ $word != -* && \" $commands \" == *\" $word \"* ]]; then\n"
+         "      command=$word; break\n"
+         "    fi\n"
          "  done\n"
          "  local options= option_values= fields= files=\n"
          "  case $command in\n";
   for (const CommandWords& command : list) {
-    out << "    " << command.name << ") options=\"" << joined(command.options) << "\" option_values=\""
-        << joined(command.options, true) << "\" fields=\"" << joined(command.fields)
-        << "\" files=" << (command.takes_file ? "1" : "") << " ;;\n";
+    out << "    " << command.name << ") options=\"" << joined(command.options)
+        << "\" option_values=\"" << joined(command.options, true) << "\" fields=\""
+        << joined(command.fields) << "\" files=" << (command.takes_file ? "1" : "") << " ;;\n";
   }
   out << "  esac\n"
          "  # '=' breaks words for bash: \"mode=pu\" arrives as mode, =, pu.\n"
@@ -159,15 +172,14 @@ void bash_script(std::ostream& out) {
          "  local values=\n"
          "  if [[ -n $field ]]; then\n"
          "    case $command:$field in\n";
-  for (const CommandWords& command : list) value_cases(out, command.name, command.fields, "      ", " ;;");
+  field_value_cases(out, list);
   out << "    esac\n"
          "    COMPREPLY=($(compgen -W \"$values\" -- \"$cur\"))\n"
          "    return\n"
          "  fi\n"
          "  if [[ -n $prev && \" $global_values $option_values \" == *\" $prev \"* ]]; then\n"
          "    case $command:$prev in\n";
-  value_cases(out, "*", globals, "      ", " ;;");
-  for (const CommandWords& command : list) value_cases(out, command.name, command.options, "      ", " ;;");
+  option_value_cases(out, globals, list);
   out << "    esac\n"
          "    COMPREPLY=($(compgen -W \"$values\" -- \"$cur\"))\n"
          "    return\n"
@@ -190,7 +202,8 @@ void bash_script(std::ostream& out) {
 // zsh shows each candidate with its text; a colon would end the name.
 std::string zsh_item(const std::string& name, const std::string& text) {
   std::string item = name + ":";
-  for (char c : text.substr(0, text.find(". ") == std::string::npos ? text.size() : text.find(". "))) {
+  // The first sentence is enough beside a candidate.
+  for (char c : text.substr(0, text.find(". "))) {
     if (c == ':' || c == '\\') item += '\\';
     if (c == '\'') {
       item += "'\\''";
@@ -216,7 +229,9 @@ void zsh_script(std::ostream& out) {
          "_vantorctl() {\n";
   zsh_array(out, "  ", "local -a globals", globals);
   out << "  local -a commands=(";
-  for (const CommandWords& command : list) out << "\n    " << zsh_item(command.name, command.summary);
+  for (const CommandWords& command : list) {
+    out << "\n    " << zsh_item(command.name, command.summary);
+  }
   out << ")\n"
          "  local global_values=\" " << joined(globals, true) << " \"\n"
          "  local command= i=2\n"
@@ -240,14 +255,13 @@ void zsh_script(std::ostream& out) {
          "  if [[ $PREFIX == *=* ]]; then\n"
          "    local field=${PREFIX%%=*}\n"
          "    case $command:$field in\n";
-  for (const CommandWords& command : list) value_cases(out, command.name, command.fields, "      ", " ;;");
+  field_value_cases(out, list);
   out << "    esac\n"
          "    compset -P '*='\n"
          "    compadd -- ${=values}\n"
          "  elif [[ \"$global_values$option_values\" == *\" $prev \"* ]]; then\n"
          "    case $command:$prev in\n";
-  value_cases(out, "*", globals, "      ", " ;;");
-  for (const CommandWords& command : list) value_cases(out, command.name, command.options, "      ", " ;;");
+  option_value_cases(out, globals, list);
   out << "    esac\n"
          "    [[ -n $values ]] && compadd -- ${=values}\n"
          "  elif [[ $PREFIX == -* ]]; then\n"
