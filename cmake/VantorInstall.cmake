@@ -5,9 +5,16 @@
 # <target>, and for the -dev package <target>_dev its unversioned link, its
 # headers, a pkg-config file and a CMake package giving <target>::<target>.
 # DEPENDS names the project's own libraries that the target links publicly.
-# Both descriptions locate everything relative to where they are installed,
-# so an install tree can be moved as a whole.
+# The headers of every library share one folder of their own under the
+# include folder, so that their generic names cannot clash with anybody
+# else's; both descriptions put that folder on the include path, and clients
+# keep writing #include <vantorlib.h>.  The CMake package locates everything
+# from where it is installed; the pkg-config file names the plain paths of
+# the prefix the tree is installed to, which is known only at install time
+# (cmake --install --prefix).
 include(CMakePackageConfigHelpers)
+
+set(VANTOR_HEADER_FOLDER vantor)
 
 set(VANTOR_CMAKE_PACKAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/vantor-config.cmake.in)
 set(VANTOR_PKGCONFIG_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/vantor-library.pc.in)
@@ -20,8 +27,9 @@ function(vantor_install_library target)
 
   install(TARGETS ${target} EXPORT ${target}-targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${target} NAMELINK_COMPONENT ${target}_dev
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(FILES ${ARG_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ${target}_dev)
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${VANTOR_HEADER_FOLDER})
+  install(FILES ${ARG_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${VANTOR_HEADER_FOLDER}
+    COMPONENT ${target}_dev)
 
   # CMake package.
   set(find_dependencies "")
@@ -38,11 +46,14 @@ function(vantor_install_library target)
   install(FILES ${staging}/${target}-config.cmake ${staging}/${target}-config-version.cmake
     DESTINATION ${package_dir} COMPONENT ${target}_dev)
 
-  # pkg-config file; its prefix is found from the file's own folder.
-  file(RELATIVE_PATH pkgconfig_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-  string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+  # pkg-config file: everything but the prefix now, the prefix when installing.
   list(JOIN ARG_DEPENDS " " requires_private)
-  configure_file(${VANTOR_PKGCONFIG_TEMPLATE} ${staging}/${target}.pc @ONLY)
+  set(description ${ARG_DESCRIPTION})
+  set(prefix @prefix@)
+  configure_file(${VANTOR_PKGCONFIG_TEMPLATE} ${staging}/${target}.pc.in @ONLY)
+  install(CODE "set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${staging}/${target}.pc.in\" \"${staging}/${target}.pc\" @ONLY)"
+    COMPONENT ${target}_dev)
   install(FILES ${staging}/${target}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT ${target}_dev)
 endfunction()

@@ -1,4 +1,4 @@
-/*
+/** @file
  * vantorlib: one calling interface for both generations of the two-output
  * LED strobe controller.
  *
@@ -49,46 +49,59 @@ extern "C" {
 
 /* ---- Codes raised by this library that the catalogue has no row for ----- */
 
-/* The operation is not available on a first-generation controller. */
+/** The operation is not available on a first-generation controller. */
 #define API_NOT_ON_FIRST_GENERATION 45525u
-/* The network search could not open its sockets.  Kept for clients that test
+/** The network search could not open its sockets.  Kept for clients that test
  * for it; POSIX sockets need no start-up, so discovery does not raise it. */
 #define API_SOCKETS_FAILED 45526u
 
-/* The library's version: major number in the high byte, minor in the low. */
+/** The library's version: major number in the high byte, minor in the low. */
 #define API_DLL_VERSION 514u
 
 /* Which configuration of an output: api_get_channel_config takes one of them,
  * the two writes a bit set of them. */
-#define API_CONFIG_DEFAULT 1u /* the stored default, taken at power-up */
-#define API_CONFIG_ACTIVE 2u  /* what the output does now */
+/** The stored default, taken at power-up. */
+#define API_CONFIG_DEFAULT 1u
+/** What the output does now. */
+#define API_CONFIG_ACTIVE 2u
 
 /* ChannelConfig.mode */
-#define API_MODE_PULSED 0u     /* one pulse per trigger */
-#define API_MODE_TRAIN 1u      /* a trigger starts `repeat` pulses, `offTime` apart */
-#define API_MODE_CONTINUOUS 2u /* the trigger input acts as a gate */
-#define API_MODE_TEST 3u       /* internal trigger */
+/** One pulse per trigger. */
+#define API_MODE_PULSED 0u
+/** A trigger starts `repeat` pulses, `offTime` apart. */
+#define API_MODE_TRAIN 1u
+/** The trigger input acts as a gate. */
+#define API_MODE_CONTINUOUS 2u
+/** Internal trigger. */
+#define API_MODE_TEST 3u
 
 /* Buffer sizes of the text results. */
-#define API_VERSION_TEXT_SIZE 20    /* each text of api_get_vantor_version */
-#define API_LIGHT_TEXT_SIZE 17      /* text of api_get_light_data: 16 characters and a NUL */
-#define API_LIGHT_NUMBER_SIZE 12    /* number of api_get_light_data: a 32-bit "%d" and a NUL */
-#define API_LIGHT_TEXT2_SIZE 16     /* text of api_get_light_data2 */
-#define API_IPV4_TEXT_SIZE 16       /* "255.255.255.255" and a NUL */
-#define API_MAC_TEXT_SIZE 18        /* "00:1B:2C:3D:4E:5F" and a NUL */
-#define API_STORED_DATA_MAX 120     /* bytes of api_get/set_stored_data */
+/** Each text of api_get_vantor_version. */
+#define API_VERSION_TEXT_SIZE 20
+/** Text of api_get_light_data: 16 characters and a NUL. */
+#define API_LIGHT_TEXT_SIZE 17
+/** Number of api_get_light_data: a 32-bit "%d" and a NUL. */
+#define API_LIGHT_NUMBER_SIZE 12
+/** Text of api_get_light_data2. */
+#define API_LIGHT_TEXT2_SIZE 16
+/** "255.255.255.255" and a NUL. */
+#define API_IPV4_TEXT_SIZE 16
+/** "00:1B:2C:3D:4E:5F" and a NUL. */
+#define API_MAC_TEXT_SIZE 18
+/** Bytes of api_get/set_stored_data. */
+#define API_STORED_DATA_MAX 120
 
-/* One output's settings. Client programs compile against this layout: the
+/** One output's settings. Client programs compile against this layout: the
  * fields stand in this order with their natural alignment (24 bytes). */
 typedef struct ChannelConfig {
-  uint8_t input;       /* trigger source: 0 none, 1 trigger input 1, 2 trigger input 2 */
-  uint8_t trigger;     /* trigger edge: nonzero rising, 0 falling */
-  uint8_t mode;        /* API_MODE_* */
-  uint32_t repeat;     /* pulses of a pulse train */
-  uint16_t pulseDelay; /* microseconds from trigger to pulse */
-  float current;       /* drive current, A */
-  uint32_t pulseWidth; /* microseconds */
-  uint32_t offTime;    /* microseconds between the pulses of a train */
+  uint8_t input;       /**< trigger source: 0 none, 1 trigger input 1, 2 trigger input 2 */
+  uint8_t trigger;     /**< trigger edge: nonzero rising, 0 falling */
+  uint8_t mode;        /**< API_MODE_* */
+  uint32_t repeat;     /**< pulses of a pulse train */
+  uint16_t pulseDelay; /**< microseconds from trigger to pulse */
+  float current;       /**< drive current, A */
+  uint32_t pulseWidth; /**< microseconds */
+  uint32_t offTime;    /**< microseconds between the pulses of a train */
 } ChannelConfig;
 
 #ifdef __cplusplus
@@ -155,23 +168,27 @@ VANTORLIB_API uint16_t api_init(uint8_t port, const char* product, const char* s
 VANTORLIB_API uint16_t api_connect(uint8_t port, const char* reserved, const char* host);
 
 /** Which generation answers on the port: sends one status command.
+ * @param port  0 to 49.
  * @returns 1 first generation, 2 second generation, 0 when the status query
  *          fails (no answer, port not open). */
 VANTORLIB_API int api_connected_device(uint8_t port);
 
 /** Closes the port on its generation and forgets the version texts and the
  * firmware revision.  The port's generation is kept until it is opened again.
+ * @param port  0 to 49.
  * @returns the backend's shutdown status. */
 VANTORLIB_API uint16_t api_shutdown(uint8_t port);
 
 /* ---- Status, errors, versions ----------------------------------------- */
 
 /** Asks the controller for its status (one command).
+ * @param port  0 to 49.
  * @returns a failure of the query, or else the controller's 16-bit status
  *          word (0 for a healthy controller). */
 VANTORLIB_API uint16_t api_get_status(uint8_t port);
 
 /** Takes one entry of the controller's error queue (one command).
+ * @param port  0 to 49.
  * @param code   receives the entry's status code.
  * @param count  receives the number of queued errors; 0 means the queue was
  *               empty and code carries nothing.
@@ -186,10 +203,17 @@ VANTORLIB_API uint16_t api_get_errors(uint8_t port, uint16_t* code, uint8_t* cou
  * the buffer is filled with spaces.  A text of length bytes or more fills
  * the buffer and has no terminator: pass length one less than the buffer to
  * be sure of a NUL.  No byte beyond length is read or written.
+ * @param code  any 16-bit status.
+ * @param buffer  receives the name.
+ * @param length  bytes to fill at buffer.
  * @returns the lookup's status (a code without a row has a generic text). */
 VANTORLIB_API uint16_t api_get_error_name(uint16_t code, char* buffer, uint16_t length);
 
-/** The sentence describing a status code; as api_get_error_name. */
+/** The sentence describing a status code; as api_get_error_name.
+ * @param code  any 16-bit status.
+ * @param buffer  receives the text.
+ * @param length  bytes to fill at buffer.
+ * @returns as api_get_error_name. */
 VANTORLIB_API uint16_t api_get_error_text(uint16_t code, char* buffer, uint16_t length);
 
 /** The controller's firmware version, hardware version and serial number.
@@ -200,6 +224,10 @@ VANTORLIB_API uint16_t api_get_error_text(uint16_t code, char* buffer, uint16_t 
  * Second generation: the texts read when the port opened last was opened,
  * whatever port is named; no command is sent.  First generation: three
  * commands, the first failure's status returned.
+ * @param port  0 to 49.
+ * @param firmware  receives the firmware version, or NULL.
+ * @param hardware  receives the hardware version, or NULL.
+ * @param serial  receives the serial number, or NULL.
  * @returns 0, or a first-generation command status. */
 VANTORLIB_API uint16_t api_get_vantor_version(uint8_t port, char* firmware, char* hardware,
                                               char* serial);
@@ -211,11 +239,19 @@ VANTORLIB_API uint16_t api_get_dll_full_version(void);
 
 /** Inert: both arguments are ignored and nothing is sent.  The controller's
  * MAC address is read with api_get_vantor_ipaddr.
+ * @param a  ignored.
+ * @param b  ignored.
  * @returns 0. */
 VANTORLIB_API uint16_t api_get_mac(uint32_t a, uint32_t b);
-/** Inert, as api_get_mac. @returns 0. */
+/** Inert, as api_get_mac.
+ * @param a  ignored.
+ * @param b  ignored.
+ * @returns 0. */
 VANTORLIB_API uint16_t api_set_mac(uint32_t a, uint32_t b);
-/** Inert, as api_get_mac. @returns 0. */
+/** Inert, as api_get_mac.
+ * @param a  ignored.
+ * @param b  ignored.
+ * @returns 0. */
 VANTORLIB_API uint16_t api_get_manufacturing_mac(uint32_t a, uint32_t b);
 
 /* ---- Waiting with the client's events flowing ------------------------- */
@@ -227,7 +263,9 @@ VANTORLIB_API uint16_t api_get_manufacturing_mac(uint32_t a, uint32_t b);
 typedef int (*api_pump_hook)(void* context);
 
 /** Registers the client's event processing for the library's waits, or
- * removes it with NULL.  Without a hook a wait just sleeps. */
+ * removes it with NULL.  Without a hook a wait just sleeps.
+ * @param hook  the client's event processing, or NULL.
+ * @param context  passed to every call of hook. */
 VANTORLIB_API void api_set_pump_hook(api_pump_hook hook, void* context);
 
 /* ---- USB access ------------------------------------------------------- */
@@ -246,6 +284,7 @@ VANTORLIB_API int api_usb_access_denied(void);
 
 /** Reads one output's configuration.
  *
+ * @param port  0 to 49.
  * @param output  1 or 2.
  * @param which   API_CONFIG_DEFAULT or API_CONFIG_ACTIVE.
  * @param record  receives the settings.
@@ -270,6 +309,7 @@ VANTORLIB_API uint16_t api_get_channel_config(uint8_t port, uint8_t output, uint
 
 /** Writes one output's configuration, checked.
  *
+ * @param port  0 to 49.
  * @param which  bit set of API_CONFIG_DEFAULT and API_CONFIG_ACTIVE.
  *
  * Active (with or without default): reads both outputs' active
@@ -284,6 +324,8 @@ VANTORLIB_API uint16_t api_get_channel_config(uint8_t port, uint8_t output, uint
  * configuration only; store the default with a call of its own.
  * Values are passed on as they are: the controller refuses what it cannot do.
  *
+ * @param output  1 or 2.
+ * @param record  the settings to write.
  * @returns 0; API_INVALID_CHAN_ERR (45536) or API_INVALID_CONFIG_TYPE_ERR
  *          (45531) before anything is sent; otherwise the first failure. */
 VANTORLIB_API uint16_t api_set_channel_config(uint8_t port, uint8_t output, uint8_t which,
@@ -294,6 +336,10 @@ VANTORLIB_API uint16_t api_set_channel_config(uint8_t port, uint8_t output, uint
  * maps.  Arguments and argument checks as api_set_channel_config.
  * Second generation, default: the new configuration is made active, saved,
  * and the previous active one written back.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param which  as api_set_channel_config.
+ * @param record  the settings to write.
  * @returns 0, an argument status, or the first backend failure. */
 VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t output,
                                                        uint8_t which,
@@ -303,6 +349,7 @@ VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t out
 
 /** Reads the device-wide settings.
  *
+ * @param port  0 to 49.
  * @param slew          two bytes: slew-rate code (0 slow to 3 fast) of
  *                      output 1 and output 2.
  * @param differential  two bytes: nonzero when trigger input 1 / 2 is
@@ -334,6 +381,11 @@ VANTORLIB_API uint16_t api_get_configuration(uint8_t port, uint8_t* slew,
  * codes and differential trigger codes and saved as defaults; the settings
  * also apply to every later channel write.  Some controllers apply them only
  * after a power cycle.
+ * @param port  0 to 49.
+ * @param slew  two bytes, as api_get_configuration.
+ * @param differential  two bytes, as api_get_configuration; normalised on the first generation.
+ * @param limit48V  nonzero to limit the outputs to 48 V.
+ * @param spare  ignored.
  * @returns 0 or the first backend failure; a missing light head
  *          (TKLIGHT_NOT_PRESENT_ERR, 65185) on revision 10 or lower is
  *          passed over, and reported only when the last command gives it. */
@@ -345,7 +397,8 @@ VANTORLIB_API uint16_t api_set_configuration(uint8_t port, const uint8_t* slew,
 
 /** Reads the light head's identification text.
  *
- * @param reserved1, reserved2  buffers of at least 1 byte; set to "".
+ * @param port  0 to 49.
+ * @param reserved1,reserved2  buffers of at least 1 byte; set to "".
  * @param text    at least API_LIGHT_TEXT_SIZE (17) bytes: the identification
  *                (at most 16 characters), always NUL-terminated; "" on failure.
  * @param number  at least API_LIGHT_NUMBER_SIZE (12) bytes: "" or, when the
@@ -358,6 +411,7 @@ VANTORLIB_API uint16_t api_get_light_data(uint8_t port, char* reserved1, char* r
 
 /** Reads the identification text of one output's light head.
  *
+ * @param port  0 to 49.
  * @param output  1 or 2 (second generation; the first generation has one
  *                light head and answers as api_get_light_data whatever the
  *                output).
@@ -372,6 +426,9 @@ VANTORLIB_API uint16_t api_get_light_data(uint8_t port, char* reserved1, char* r
 VANTORLIB_API uint16_t api_get_light_data2(uint8_t port, uint8_t output, char* text);
 
 /** Reads length bytes of the client's stored data (120 bytes in EEPROM).
+ * @param port  0 to 49.
+ * @param data  receives length bytes.
+ * @param length  0 to API_STORED_DATA_MAX (120).
  * @returns 0; API_INVALID_STORAGE_LEN_ERR (45533) for length above 120,
  *          nothing sent; API_INVALID_STORAGE_CRC_ERR (45532) when the area
  *          was never written or is damaged; otherwise a backend status. */
@@ -379,12 +436,22 @@ VANTORLIB_API uint16_t api_get_stored_data(uint8_t port, uint8_t* data, uint8_t 
 
 /** Writes length bytes of the client's stored data; the rest of the 120
  * bytes is kept.  The length is not stored: read back as many as written.
+ * @param port  0 to 49.
+ * @param data  length bytes to store.
+ * @param length  0 to API_STORED_DATA_MAX (120).
  * @returns 0; API_INVALID_STORAGE_LEN_ERR (45533), nothing sent; otherwise
  *          a backend status. */
 VANTORLIB_API uint16_t api_set_stored_data(uint8_t port, const uint8_t* data, uint8_t length);
 
 /** Reads the user data word (special function 112) and splits it: a bits 0
  * to 11, b 12-15, c 16-19, d 20-23, e 24-27, f 28-31.  Any pointer may be
+ * @param port  0 to 49.
+ * @param a  receives bits 0 to 11, or NULL.
+ * @param b  receives bits 12 to 15, or NULL.
+ * @param c  receives bits 16 to 19, or NULL.
+ * @param d  receives bits 20 to 23, or NULL.
+ * @param e  receives bits 24 to 27, or NULL.
+ * @param f  receives bits 28 to 31, or NULL.
  * NULL.  @returns 0 or the command's status (results then untouched). */
 VANTORLIB_API uint16_t api_get_user_data(uint8_t port, uint16_t* a, uint8_t* b, uint8_t* c,
                                          uint8_t* d, uint8_t* e, uint8_t* f);
@@ -392,12 +459,14 @@ VANTORLIB_API uint16_t api_get_user_data(uint8_t port, uint16_t* a, uint8_t* b, 
 /* ---- Measurements, diagnostics, trigger -------------------------------- */
 
 /** Measures a voltage of the controller.
+ * @param port  0 to 49.
  * @param channel  the controller's measurement channel; 255 is refused.
  * @param value    receives the controller's 32 bits.
  * @returns 0; API_INVALID_CHAN_ERR (45536) for channel 255; a backend status. */
 VANTORLIB_API uint16_t api_measure_voltage(uint8_t port, uint8_t channel, uint32_t* value);
 
 /** Measures an output's drive current (special function 96).
+ * @param port  0 to 49.
  * @param output  1 or 2.
  * @param value   receives the controller's 32 bits.
  * @returns 0; API_INVALID_CHAN_ERR (45536); a backend status. */
@@ -405,10 +474,13 @@ VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output,
                                                  uint32_t* value);
 
 /** Runs one of the controller's diagnostics (answer waited for 6000 ms).
+ * @param port  0 to 49.
+ * @param selector  which diagnostic; the controller gives it its meaning.
  * @returns 0 or a backend status. */
 VANTORLIB_API uint16_t api_run_diags(uint8_t port, uint8_t selector);
 
 /** Fires one output once by software.
+ * @param port  0 to 49.
  * @param output  1 or 2.
  * @returns 0; API_INVALID_TRIG_ERR (45535); a backend status. */
 VANTORLIB_API uint16_t api_trigger(uint8_t port, uint8_t output);
@@ -421,19 +493,47 @@ VANTORLIB_API uint16_t api_trigger(uint8_t port, uint8_t output);
  * only on success; the controller answers with its own status when it cannot
  * compute a figure. */
 
-/** LED temperature for a pulse. */
+/** LED temperature for a pulse.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param temperature  receives the LED temperature.
+ * @returns 0; API_INVALID_CHAN_ERR (45536) before anything is sent; a backend status. */
 VANTORLIB_API uint16_t api_calc_led_temp(uint8_t port, uint8_t output, uint32_t width,
                                          float current, float* temperature);
-/** Largest current for a width. */
+/** Largest current for a width.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  receives the largest current, A.
+ * @returns 0; API_INVALID_CHAN_ERR (45536) before anything is sent; a backend status. */
 VANTORLIB_API uint16_t api_calc_max_current(uint8_t port, uint8_t output, uint32_t width,
                                             float* current);
-/** Highest pulse frequency, in hertz, for a width and a current. */
+/** Highest pulse frequency, in hertz, for a width and a current.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param frequency  receives the frequency, Hz.
+ * @returns 0; API_INVALID_CHAN_ERR (45536) before anything is sent; a backend status. */
 VANTORLIB_API uint16_t api_calc_max_freq(uint8_t port, uint8_t output, uint32_t width,
                                          float current, uint16_t* frequency);
-/** Largest width for a current. */
+/** Largest width for a current.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param current  drive current, A.
+ * @param width  receives the largest width, µs.
+ * @returns 0; API_INVALID_CHAN_ERR (45536) before anything is sent; a backend status. */
 VANTORLIB_API uint16_t api_calc_max_width(uint8_t port, uint8_t output, float current,
                                           uint32_t* width);
-/** Supply voltage for a pulse. */
+/** Supply voltage for a pulse.
+ * @param port  0 to 49.
+ * @param output  1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param voltage  receives the supply voltage, V.
+ * @returns 0; API_INVALID_CHAN_ERR (45536) before anything is sent; a backend status. */
 VANTORLIB_API uint16_t api_calc_supply_voltage(uint8_t port, uint8_t output, uint32_t width,
                                                float current, float* voltage);
 
@@ -463,7 +563,8 @@ VANTORLIB_API uint16_t api_get_vantor_addrs(uint32_t* addresses, uint16_t max,
                                             uint16_t* count);
 
 /** Reads the controller's IPv4 settings and MAC address (two commands).
- * @param address, mask, gateway  at least API_IPV4_TEXT_SIZE (16) bytes each:
+ * @param port  0 to 49.
+ * @param address,mask,gateway  at least API_IPV4_TEXT_SIZE (16) bytes each:
  *                  "192.168.1.50"; set to "" first.
  * @param mac       at least API_MAC_TEXT_SIZE (18) bytes: "00:1B:2C:3D:4E:5F",
  *                  upper-case; written only on success.
@@ -475,6 +576,10 @@ VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* 
  * decimal numbers 0 to 255 separated by points ("192.168.1.50").  The
  * controller may take the new address at once: the connection is the
  * client's to reopen.
+ * @param port  0 to 49.
+ * @param address  the IPv4 address.
+ * @param mask  the subnet mask.
+ * @param gateway  the gateway.
  * @returns 0; TKCMDSET_INVALID_PARAM_ERR (65014) when a text is NULL or not
  *          such an address, nothing sent; otherwise the command's status. */
 VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address,
@@ -483,6 +588,7 @@ VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address,
 /** Sets a second-generation controller's MAC address and IPv4 address back to
  * the values stored at manufacture, with mask 255.255.255.0 and the address
  * itself as gateway (reads the manufacturing block, then two commands).
+ * @param port  0 to 49.
  * @returns 0; API_NOT_ON_FIRST_GENERATION on a first-generation port,
  *          nothing sent; a failure of reading the manufacturing block;
  *          API_INVALID_CONFIG_CRC_ERR (45534) when that block fails its

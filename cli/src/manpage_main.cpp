@@ -46,6 +46,77 @@ void option_list(std::ostream& out, const std::vector<Option>& options) {
   }
 }
 
+// What the help text leaves to the manual page: where things are kept, and
+// calls to copy.
+const char* const kFilesExamplesSeeAlso = R"(.SH FILES
+.TP
+.I $XDG_CONFIG_HOME/linkwerk/
+The libraries' settings (default
+.IR ~/.config/linkwerk/ ),
+one file per value;
+.I vantor58\-command\-set\-toolkit/TCP Port
+is the controller's TCP port.
+.TP
+.I $XDG_RUNTIME_DIR/linkwerk/
+The port locks
+.RI ( USB_sema_N ", " TCP_sema_N )
+shared with vantordesk; without the variable
+.IR /run/user/UID/linkwerk/ ,
+or
+.I ~/.linkwerk\-locks/
+where that folder is missing.
+.TP
+.I ~/.local/share/vantordesk/
+The desktop program's data folder; vantorctl reads and writes only the
+profile files it is given.
+.TP
+.I /usr/lib/udev/rules.d/70\-vantor\-controller.rules
+Lets whoever is logged in at the machine open the controllers on USB
+(package vantor\-udev\-rules).
+.TP
+.I /usr/share/doc/vantorctl/
+.I vantorctl.md
+there describes the fields of every command and the JSON documents it prints.
+.SH EXAMPLES
+List the controllers on USB and on the network:
+.PP
+.nf
+.RS
+vantorctl list
+.RE
+.fi
+.PP
+Read output 1 of the controller at 192.168.1.50 as JSON:
+.PP
+.nf
+.RS
+vantorctl \-\-host 192.168.1.50 get \-\-output 1 \-\-json
+.RE
+.fi
+.PP
+Set output 1 of the first USB controller to 2.5 A pulses of 300 \(*ms and keep
+them as its default:
+.PP
+.nf
+.RS
+vantorctl \-\-usb 0 set \-\-output 1 current=2.5 pulseWidth=300 \-\-save
+.RE
+.fi
+.PP
+Copy both outputs from one controller to another through a profile:
+.PP
+.nf
+.RS
+vantorctl \-\-host 192.168.1.50 save outputs.json
+vantorctl \-\-host 192.168.1.51 program outputs.json
+.RE
+.fi
+.SH SEE ALSO
+.BR vantordesk (1),
+.BR vantorsim (1),
+.BR udevadm (8)
+)";
+
 void page(std::ostream& out) {
   out << ".TH VANTORCTL 1 \"\" \"vantorctl " << VANTORCTL_VERSION << "\" \"User Commands\"\n";
   out << ".SH NAME\nvantorctl \\- " << escaped(tool_summary()) << "\n";
@@ -66,6 +137,7 @@ void page(std::ostream& out) {
   }
   out << ".SH ENVIRONMENT\n";
   option_list(out, environment());
+  out << kFilesExamplesSeeAlso;
 }
 
 }  // namespace

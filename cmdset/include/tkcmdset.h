@@ -1,4 +1,4 @@
-/*
+/** @file
  * linkwerk: the command set of the second-generation two-output LED strobe
  * controller, over USB HID or TCP.
  *
@@ -41,16 +41,17 @@
 extern "C" {
 #endif
 
-/* Status codes: every known nonzero status, from the one catalogue that also
- * gives the names and texts of tkcmdset_get_error_name/_text. */
+/** Status codes: every known nonzero status, from the one catalogue that also
+ * gives the names and texts of tkcmdset_get_error_name/_text.  Every code
+ * with its name and text: @ref status_codes_linkwerk. */
 enum tkcmdset_status_code {
 #define TKCMDSET_STATUS(name, code, text) name = code,
 #include "tkcmdset_status.def"
 #undef TKCMDSET_STATUS
-  TKCMDSET_OK = 0
+  TKCMDSET_OK = 0 /**< success */
 };
 
-/* The chosen USB device could not be opened.  The catalogue has no row for it,
+/** The chosen USB device could not be opened.  The catalogue has no row for it,
  * so its name reads "Unknown Error". */
 #define TKCMDSET_DEVICE_OPEN_FAILED 55327u
 
@@ -140,6 +141,7 @@ TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t conn
  * keeps its transport: later commands on a closed TCP port give
  * TKTCP_INVALID_PORT_ERR, on a closed USB port TKUSB_NO_PORT_INIT_ERR.
  *
+ * @param port  0 to 49.
  * @returns 0, also for a USB port that was never opened, and when the
  *          controller did not close its side in time;
  *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
@@ -149,7 +151,8 @@ TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t conn
  * Takes no lock: do not call it while a command on the same port runs. */
 TKCMDSET_API uint16_t tkcmdset_shutdown(uint8_t port);
 
-/** The library's version, major in the high byte: 512 (2.0). */
+/** The library's version, major in the high byte: 512 (2.0).
+ * @returns 512. */
 TKCMDSET_API uint16_t tkcmdset_get_dll_version(void);
 
 /* ---- Error catalogue --------------------------------------------------- */
@@ -162,20 +165,32 @@ TKCMDSET_API uint16_t tkcmdset_get_dll_version(void);
  * lock, no failure: both always return 0. */
 
 /** The status's symbolic name, e.g. "TKCMDSET_CRC_ERR" for 55329.  A signed
- * code (-10207) converts to the same 16 bits and finds the same row. */
+ * code (-10207) converts to the same 16 bits and finds the same row.
+ * @param code  any 16-bit status.
+ * @param name  receives the name, length bytes.
+ * @param length  bytes at name.
+ * @returns 0. */
 TKCMDSET_API uint16_t tkcmdset_get_error_name(uint16_t code, char* name, uint16_t length);
 
-/** The status's text for people. */
+/** The status's text for people.
+ * @param code  any 16-bit status.
+ * @param text  receives the text, length bytes.
+ * @param length  bytes at text.
+ * @returns 0. */
 TKCMDSET_API uint16_t tkcmdset_get_error_text(uint16_t code, char* text, uint16_t length);
 
 /* ---- Identity, status and diagnostics ---------------------------------- */
 
 /* Sizes of the records below. */
+/** The firmware version text of tkcmdset_fw_version and its NUL. */
 #define TKCMDSET_FW_TEXT_SIZE 21
+/** The system information record of tkcmdset_get_sysinfo. */
 #define TKCMDSET_SYSINFO_SIZE 84
+/** Each buffer of tkcmdset_echo. */
 #define TKCMDSET_ECHO_SIZE 198
 
 /** Reads the firmware version text.
+ * @param port  0 to 49.
  * @param text  at least TKCMDSET_FW_TEXT_SIZE bytes: up to 20 characters and
  *              a NUL; cleared (empty after any failure).
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
@@ -184,22 +199,30 @@ TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text);
 /** Reads the system information record: TKCMDSET_SYSINFO_SIZE bytes copied
  * unchanged (the controller API reads firmware, hardware and serial texts of
  * 20 bytes each from its start).  Written only on success.
+ * @param port  0 to 49.
+ * @param record  TKCMDSET_SYSINFO_SIZE bytes.
  * @returns 0, or a transaction or controller status; TKCMDSET_CRC_ERR over
  *          TCP also when a first-generation controller answers.
  * Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record);
 
 /** Reads the controller's 16-bit status word; cleared.
+ * @param port  0 to 49.
+ * @param status  receives the status word, 0 for a healthy controller.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status);
 
 /** Takes one entry from the controller's error queue: a status of the
  * controller's range and a count.  A count of 0 means the queue was empty
  * (code is then meaningless); ask until it is 0.  Written only on success.
+ * @param port  0 to 49.
+ * @param code  receives the entry's status.
+ * @param count  receives the number of queued errors; 0 when the queue was empty.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* count);
 
 /** Sends input to the controller, which sends it back.
+ * @param port  0 to 49.
  * @param input   TKCMDSET_ECHO_SIZE bytes; the first 50 are sent over TCP,
  *                119 over USB.
  * @param output  TKCMDSET_ECHO_SIZE bytes; on success the first 50 are the
@@ -207,7 +230,7 @@ TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* 
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_echo(uint8_t port, const uint8_t* input, uint8_t* output);
 
-/* Size of the text buffer that tkcmdset_hw_version and tkcmdset_serial_number
+/** Size of the text buffer that tkcmdset_hw_version and tkcmdset_serial_number
  * fill: the longest USB string descriptor (126 characters) and a NUL. */
 #define TKCMDSET_ID_TEXT_SIZE 127
 
@@ -225,6 +248,7 @@ TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector);
  * head, 96 (value 1 or 2) to measure an output's drive current, 112 (value 0)
  * to read the user data word.  Other codes are passed through unchanged.
  *
+ * @param port  0 to 49.
  * @param function  16-bit function code.
  * @param value     32-bit argument.
  * @param result    receives the controller's 32-bit answer; may be NULL, in
@@ -235,44 +259,63 @@ TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t
                                        uint32_t* result);
 
 /** Passes a 32-bit value to the controller's execute command.
+ * @param port  0 to 49.
+ * @param value  passed to the controller unchanged.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_execute(uint8_t port, uint32_t value);
 
 /** Fires one output once (the controller API passes 1 or 2).
+ * @param port  0 to 49.
+ * @param output  the output to fire.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_trigger(uint8_t port, uint8_t output);
 
 /** Reads a measured voltage.
+ * @param port  0 to 49.
  * @param channel  the controller's measurement channel.
  * @param value    receives the controller's 32 bits unchanged; cleared.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_volts(uint8_t port, uint8_t channel, uint32_t* value);
 
 /** Reads an analogue input.
+ * @param port  0 to 49.
  * @param value  receives the 16-bit reading; cleared.
+ * @param channel  the controller's analogue input channel.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_an_in(uint8_t port, uint8_t channel, uint16_t* value);
 
 /** Reads back an analogue output's setting.
+ * @param port  0 to 49.
  * @param value  receives the 16-bit setting; cleared.
+ * @param channel  the controller's analogue output channel.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_an_out(uint8_t port, uint8_t channel, uint16_t* value);
 
 /** Sets an analogue output.
+ * @param port  0 to 49.
+ * @param channel  the controller's analogue output channel.
+ * @param value  the 16-bit setting.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_an_out(uint8_t port, uint8_t channel, uint16_t value);
 
 /** Reads a digital input.
+ * @param port  0 to 49.
  * @param state  receives 1 when the input is set, else 0; cleared.
+ * @param channel  the controller's digital input channel.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_dig_in(uint8_t port, uint8_t channel, uint8_t* state);
 
 /** Reads back a digital output.
+ * @param port  0 to 49.
  * @param state  receives 1 when the output is set, else 0; cleared.
+ * @param channel  the controller's digital output channel.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_dig_out(uint8_t port, uint8_t channel, uint8_t* state);
 
 /** Sets a digital output to state (passed through unchanged).
+ * @param port  0 to 49.
+ * @param channel  the controller's digital output channel.
+ * @param state  the new state.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_t state);
 
@@ -284,6 +327,7 @@ TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_
  * (Linux's hidraw cannot read descriptors by index), the USB path reads the
  * manufacturing block as TCP does.
  *
+ * @param port  0 to 49.
  * @param text  at least TKCMDSET_ID_TEXT_SIZE bytes.  Always NUL-terminated:
  *              a 16-character text from the manufacturing block gets its NUL
  *              at text[16].  Byte 0 is cleared first, so the text is empty
@@ -298,57 +342,60 @@ TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_
 TKCMDSET_API uint16_t tkcmdset_hw_version(uint8_t port, char* text);
 
 /** Reads the controller's serial number text: as tkcmdset_hw_version, from
- * the manufacturing block over TCP and from string descriptor 3 over USB. */
+ * the manufacturing block over TCP and from string descriptor 3 over USB.
+ * @param port  0 to 49.
+ * @param text  at least TKCMDSET_ID_TEXT_SIZE bytes, as for tkcmdset_hw_version.
+ * @returns as tkcmdset_hw_version. */
 TKCMDSET_API uint16_t tkcmdset_serial_number(uint8_t port, char* text);
 
 /* ---- Pulse configuration and light heads ------------------------------- */
 
-/* One output's pulse configuration, as the controller keeps it (48 bytes, in
+/** One output's pulse configuration, as the controller keeps it (48 bytes, in
  * the machine's byte order; the library converts to and from the wire). The
  * library interprets no field. */
 typedef struct tkcmdset_pulse_config {
-  uint32_t width;
-  uint32_t delay;
-  uint32_t off_time;
-  uint32_t reserved;           /* the controller API writes 0 */
-  uint32_t repeat_count;
-  float current;
-  uint8_t mode;
-  uint8_t trigger_code;
-  uint8_t edge;
-  uint8_t option_bits;
-  uint8_t controller_data[16]; /* never sent; filled from the controller */
-  float auxiliary;
+  uint32_t width;              /**< pulse width, microseconds */
+  uint32_t delay;              /**< delay from trigger to pulse, microseconds */
+  uint32_t off_time;           /**< time between the pulses of a train, microseconds */
+  uint32_t reserved;           /**< the controller API writes 0 */
+  uint32_t repeat_count;       /**< pulses of a train */
+  float current;               /**< drive current, A */
+  uint8_t mode;                /**< the controller's mode code */
+  uint8_t trigger_code;        /**< the controller's trigger source code */
+  uint8_t edge;                /**< the controller's trigger edge code */
+  uint8_t option_bits;         /**< the controller's option bits (the drive's slew rate among them) */
+  uint8_t controller_data[16]; /**< never sent; filled from the controller */
+  float auxiliary;             /**< passed through as the controller keeps it */
 } tkcmdset_pulse_config;
 
-/* One channel entry of a light head's definition.  The library gives the
+/** One channel entry of a light head's definition.  The library gives the
  * fields no meaning; their names say how each is stored in EEPROM, which
  * decides the resolution a value survives a write and a read with:
  * "tenths" and "thousandths" are kept as unsigned 16-bit multiples of 0.1 and
  * 0.001 (truncated toward zero), "whole" as one unsigned byte, the nibbles as
  * their low 4 bits, "raw" unchanged. */
 typedef struct tkcmdset_lighthead_channel {
-  float tenths_a;
-  float thousandths_a;
-  uint32_t raw;
-  float thousandths_b;
-  float whole;
-  int32_t high_nibble;
-  int32_t low_nibble;
-  float tenths_b;
-  float thousandths_c;
-  float thousandths_d;
-  float thousandths_e;
-  uint8_t unused[16];          /* left untouched by a read */
+  float tenths_a;              /**< kept in tenths */
+  float thousandths_a;         /**< kept in thousandths */
+  uint32_t raw;                /**< kept unchanged */
+  float thousandths_b;         /**< kept in thousandths */
+  float whole;                 /**< kept as one unsigned byte */
+  int32_t high_nibble;         /**< kept as 4 bits */
+  int32_t low_nibble;          /**< kept as 4 bits */
+  float tenths_b;              /**< kept in tenths */
+  float thousandths_c;         /**< kept in thousandths */
+  float thousandths_d;         /**< kept in thousandths */
+  float thousandths_e;         /**< kept in thousandths */
+  uint8_t unused[16];          /**< left untouched by a read */
 } tkcmdset_lighthead_channel;
 
-/* A light head's definition (376 bytes). */
+/** A light head's definition (376 bytes). */
 typedef struct tkcmdset_lighthead_record {
-  char identification[16];     /* copied unchanged, not NUL-terminated when full */
-  char date_stamp[20];         /* when the block was written, e.g. "5-Mar-2022 9:07";
-                                  read only: a write stamps the current local time */
-  uint8_t unused[100];         /* left untouched by a read */
-  tkcmdset_lighthead_channel channel[4];
+  char identification[16];     /**< copied unchanged, not NUL-terminated when full */
+  char date_stamp[20];         /**< when the block was written, e.g. "5-Mar-2022 9:07";
+                                    read only: a write stamps the current local time */
+  uint8_t unused[100];         /**< left untouched by a read */
+  tkcmdset_lighthead_channel channel[4]; /**< the four channel entries */
 } tkcmdset_lighthead_record;
 
 #ifdef __cplusplus
@@ -362,7 +409,9 @@ _Static_assert(sizeof(tkcmdset_lighthead_record) == 376, "light-head record is 3
 #endif
 
 /** Reads an output's active pulse configuration.
+ * @param port  0 to 49.
  * @param record  receives all 48 bytes; written only on success.
+ * @param channel  the output, 1 or 2 (the controller checks it).
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record);
@@ -373,74 +422,122 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
  * replaced by the configuration the controller now holds, so the caller sees
  * the controller data and any value the controller adjusted; on failure it
  * is unchanged.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param record  the configuration to send; receives the one the controller holds.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record);
 
 /** Stores the output's active configuration as its default.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_save_pulse_config(uint8_t port, uint8_t channel);
 
 /** Makes the output's stored default its active configuration.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_restore_default_config(uint8_t port, uint8_t channel);
 
 /** Reads an output's pulse: width, delay and current; all three cleared.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  receives the pulse width, µs.
+ * @param delay  receives the delay from trigger to pulse, µs.
+ * @param current  receives the drive current, A.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t* width,
                                          uint16_t* delay, float* current);
 
 /** Sets an output's pulse.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  pulse width, µs.
+ * @param delay  delay from trigger to pulse, µs.
+ * @param current  drive current, A.
  * @returns 0, or a transaction or controller status.
  * Time-out: 5000 ms, the supply may have to settle. */
 TKCMDSET_API uint16_t tkcmdset_set_pulse(uint8_t port, uint8_t channel, uint32_t width,
                                          uint16_t delay, float current);
 
 /** Reads an output's two repeat values (32 and 16 bits); both cleared.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param first  receives the 32-bit value.
+ * @param second  receives the 16-bit value.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_t* first,
                                           uint16_t* second);
 
 /** Sets an output's two repeat values.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param first  the 32-bit value.
+ * @param second  the 16-bit value.
  * @returns 0, or a transaction or controller status.  Time-out: 5000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_repeat(uint8_t port, uint8_t channel, uint32_t first,
                                           uint16_t second);
 
 /** Reads the two bytes of trigger map entry index; both cleared.
+ * @param port  0 to 49.
+ * @param index  the map entry; the controller gives it its meaning.
+ * @param first  receives the entry's first byte.
+ * @param second  receives the entry's second byte.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint8_t* first,
                                                uint8_t* second);
 
 /** Sets the two bytes of trigger map entry index.
+ * @param port  0 to 49.
+ * @param index  the map entry; the controller gives it its meaning.
+ * @param first  the entry's first byte.
+ * @param second  the entry's second byte.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_trigger_map(uint8_t port, uint8_t index, uint8_t first,
                                                uint8_t second);
 
 /** Sets the two bytes of gate map entry index.
+ * @param port  0 to 49.
+ * @param index  the map entry; the controller gives it its meaning.
+ * @param first  the entry's first byte.
+ * @param second  the entry's second byte.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t first,
                                             uint8_t second);
 
 /** Reads the pulse-output byte; written only on success.
+ * @param port  0 to 49.
  * @param selector  carried in USB reports only; a TCP request has no payload.
+ * @param value  receives the byte.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uint8_t* value);
 
 /** Sets the pulse-output byte.
+ * @param port  0 to 49.
  * @param extra  carried in USB reports only; a TCP request holds value alone.
+ * @param value  the byte.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_pulse_out(uint8_t port, uint8_t value, uint8_t extra);
 
 /** Reads a high-voltage supply's setting as the controller's 32 bits; cleared.
+ * @param port  0 to 49.
+ * @param channel  the controller's supply channel.
+ * @param value  receives the setting.
  * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint32_t* value);
 
 /** Sets a high-voltage supply.
+ * @param port  0 to 49.
+ * @param channel  the controller's supply channel.
+ * @param voltage  the new setting, V.
  * @returns 0, or a transaction or controller status.  Time-out: 5000 ms. */
 TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, float voltage);
 
 /** Reads a light head's definition from EEPROM.
  *
+ * @param port  0 to 49.
  * @param type    0 to 3, which of the four light-head blocks (the controller
  *                API reads 0 for output 1 and 2 for output 2).
  * @param record  on success: identification, date stamp and the four channel
@@ -458,7 +555,9 @@ TKCMDSET_API uint16_t tkcmdset_get_lighthead_data(uint8_t port, uint8_t type,
 /** Writes a light head's definition to EEPROM, stamped with the current
  * local time (date_stamp of record is ignored).  The record is not changed.
  *
+ * @param port  0 to 49.
  * @param type  0 to 3 as for tkcmdset_get_lighthead_data.
+ * @param record  the definition to write.
  * @returns 0; API_INVALID_CHAN_ERR for any other type, nothing written;
  *          otherwise the status of the EEPROM write.  A write that fails
  *          part-way leaves a block that fails its check on the next read.
@@ -482,46 +581,102 @@ TKCMDSET_API uint16_t tkcmdset_set_lighthead_data(uint8_t port, uint8_t type,
  * (e.g. TKCMDSET_EEMEM_ADDR_ERR, TKCMDSET_INVALID_LENGTH_ERR).
  * Time-out: 4000 ms per chunk. */
 
-/** Reads length bytes of EEPROM at address into buffer. */
+/** Reads length bytes of EEPROM at address into buffer.
+ * @param port  0 to 49.
+ * @param address  the first EEPROM byte (low 16 bits).
+ * @param buffer  receives length bytes.
+ * @param length  bytes to read.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
 TKCMDSET_API uint16_t tkcmdset_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                                 uint16_t length);
-/** Writes length bytes of buffer to EEPROM at address. */
+/** Writes length bytes of buffer to EEPROM at address.
+ * @param port  0 to 49.
+ * @param address  the first EEPROM byte (low 16 bits).
+ * @param buffer  length bytes to write.
+ * @param length  bytes to write.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
 TKCMDSET_API uint16_t tkcmdset_write_eemem_block(uint8_t port, uint32_t address,
                                                  const uint8_t* buffer, uint16_t length);
-/** Reads length bytes of the controller's memory at address into buffer. */
+/** Reads length bytes of the controller's memory at address into buffer.
+ * @param port  0 to 49.
+ * @param address  the first byte.
+ * @param buffer  receives length bytes.
+ * @param length  bytes to read.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
 TKCMDSET_API uint16_t tkcmdset_read_mem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                               uint16_t length);
-/** Writes length bytes of buffer to the controller's memory at address. */
+/** Writes length bytes of buffer to the controller's memory at address.
+ * @param port  0 to 49.
+ * @param address  the first byte.
+ * @param buffer  length bytes to write.
+ * @param length  bytes to write.
+ * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
 TKCMDSET_API uint16_t tkcmdset_write_mem_block(uint8_t port, uint32_t address,
                                                const uint8_t* buffer, uint16_t length);
 
 /* The functions below write their results only on success and clear nothing.
  * Each returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
 
-/** Reads one byte of the controller's memory. */
+/** Reads one byte of the controller's memory.
+ * @param port  0 to 49.
+ * @param address  the byte's address.
+ * @param value  receives the byte.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_read_mem(uint8_t port, uint32_t address, uint8_t* value);
-/** Writes one byte of the controller's memory. */
+/** Writes one byte of the controller's memory.
+ * @param port  0 to 49.
+ * @param address  the byte's address.
+ * @param value  the byte.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_write_mem(uint8_t port, uint32_t address, uint8_t value);
 
 /** Reads the controller's IPv4 address, subnet mask and gateway, each with
  * its first dotted octet in the most significant byte (192.168.1.20 is
- * 0xC0A80114). */
+ * 0xC0A80114).
+ * @param port  0 to 49.
+ * @param address  receives the IPv4 address.
+ * @param mask  receives the subnet mask.
+ * @param gateway  receives the gateway.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                                       uint32_t* gateway);
-/** Sets the controller's IPv4 address, subnet mask and gateway (as above). */
+/** Sets the controller's IPv4 address, subnet mask and gateway (as above).
+ * @param port  0 to 49.
+ * @param address  the IPv4 address.
+ * @param mask  the subnet mask.
+ * @param gateway  the gateway.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_ip(uint8_t port, uint32_t address, uint32_t mask,
                                       uint32_t gateway);
-/** Reads the 6 bytes of the controller's MAC address in transmission order. */
+/** Reads the 6 bytes of the controller's MAC address in transmission order.
+ * @param port  0 to 49.
+ * @param mac  receives the 6 bytes.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_mac(uint8_t port, uint8_t mac[6]);
-/** Sets the controller's MAC address (6 bytes in transmission order). */
+/** Sets the controller's MAC address (6 bytes in transmission order).
+ * @param port  0 to 49.
+ * @param mac  the 6 bytes.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_mac(uint8_t port, const uint8_t mac[6]);
-/** Reads the controller's unit address. */
+/** Reads the controller's unit address.
+ * @param port  0 to 49.
+ * @param unit  receives the unit address.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_unit_addr(uint8_t port, uint8_t* unit);
-/** Sets the controller's unit address. */
+/** Sets the controller's unit address.
+ * @param port  0 to 49.
+ * @param unit  the unit address.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_unit_addr(uint8_t port, uint8_t unit);
-/** Reads the controller's destination address. */
+/** Reads the controller's destination address.
+ * @param port  0 to 49.
+ * @param destination  receives the destination address.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_dest_addr(uint8_t port, uint8_t* destination);
-/** Sets the controller's destination address. */
+/** Sets the controller's destination address.
+ * @param port  0 to 49.
+ * @param destination  the destination address.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_dest_addr(uint8_t port, uint8_t destination);
 
 /** Sends the command set's HID feature report: report ID 3 and a big-endian
@@ -530,6 +685,8 @@ TKCMDSET_API uint16_t tkcmdset_set_dest_addr(uint8_t port, uint8_t destination);
  *
  * Goes to the port's USB device whatever transport the port's commands use;
  * no command, no lock, no answer.
+ * @param port  0 to 49.
+ * @param feature  101, 102, 103, or a value sent as its low 16 bits.
  * @returns 0; TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
  *          TKUSB_NO_PORT_INIT_ERR when no USB device is open on the port;
  *          TKUSB_SET_FEATURE_ERR when the report cannot be sent. */
@@ -545,19 +702,47 @@ TKCMDSET_API uint16_t tkcmdset_set_feature(uint8_t port, uint32_t feature);
  * controller status (the controller answers with its own status when it
  * cannot compute a figure).  Time-out: 4000 ms. */
 
-/** LED temperature for a pulse; the controller's 32 bits, as a float. */
+/** LED temperature for a pulse; the controller's 32 bits, as a float.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  pulse width.
+ * @param current  drive current.
+ * @param temperature  receives the temperature.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
                                              float current, float* temperature);
-/** Largest current for a width. */
+/** Largest current for a width.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  pulse width.
+ * @param current  receives the largest current.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
                                                 float* current);
-/** Largest width for a current. */
+/** Largest width for a current.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param current  drive current.
+ * @param width  receives the largest width.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_calc_max_width(uint8_t port, uint8_t channel, float current,
                                               uint32_t* width);
-/** Highest pulse frequency, in hertz, for a width and a current. */
+/** Highest pulse frequency, in hertz, for a width and a current.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  pulse width.
+ * @param current  drive current.
+ * @param frequency  receives the frequency.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
                                              float current, uint16_t* frequency);
-/** Supply voltage for a pulse; the controller's 32 bits, as a float. */
+/** Supply voltage for a pulse; the controller's 32 bits, as a float.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2 (the controller checks it).
+ * @param width  pulse width.
+ * @param current  drive current.
+ * @param voltage  receives the voltage.
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel,
                                                    uint32_t width, float current,
                                                    float* voltage);

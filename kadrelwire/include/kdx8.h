@@ -1,4 +1,4 @@
-/*
+/** @file
  * kadrelwire: the first-generation two-output LED strobe controller, over USB
  * HID or TCP.  The wire protocol is described in
  * docs/first-generation-protocol.md.
@@ -38,25 +38,31 @@
 extern "C" {
 #endif
 
-/* Status codes, from the one catalogue that also gives the names and texts
- * of kdx8_get_error_name and kdx8_get_error_text. */
+/** Status codes, from the one catalogue that also gives the names and texts
+ * of kdx8_get_error_name and kdx8_get_error_text.  Every code with its name
+ * and text: @ref status_codes_kadrelwire. */
 enum kdx8_status_code {
 #define KDX8_STATUS(name, code, text) name = code,
 #include "kdx8_status.def"
 #undef KDX8_STATUS
-  KDX8_OK = 0
+  KDX8_OK = 0 /**< success */
 };
 
 /* The USB identity of a first-generation controller. */
+/** The controller's USB vendor. */
 #define KDX8_USB_VENDOR_ID 0x0483
+/** The first-generation controller's USB product. */
 #define KDX8_USB_PRODUCT_ID 0x5A3B
 
-/* The controller's TCP port when the user setting "TCP Port" is missing. */
+/** The controller's TCP port when the user setting "TCP Port" is missing. */
 #define KDX8_DEFAULT_TCP_PORT 1234
 
 /* Size of the caller buffers of the functions below. */
-#define KDX8_ID_TEXT_SIZE 20          /* versions and serial number */
-#define KDX8_ERROR_TEXT_SIZE 400      /* error names and texts */
+/** Versions and serial number. */
+#define KDX8_ID_TEXT_SIZE 20
+/** Error names and texts. */
+#define KDX8_ERROR_TEXT_SIZE 400
+/** The buffer of kdx8_get_lighthead_data. */
 #define KDX8_LIGHTHEAD_BUFFER_SIZE 376
 
 /* ---- Ports and connection -------------------------------------------- */
@@ -70,6 +76,7 @@ enum kdx8_status_code {
  * port already had (USB or TCP) is closed first, so a failed call leaves the
  * port closed.
  *
+ * @param port  0 to 49.
  * @param product  the product string, 1 to 125 characters (the desktop
  *                 program passes "Orv Vantor 58 Controller").
  * @param serial   NULL or empty, or the serial number to look for.
@@ -85,6 +92,7 @@ KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* se
  * when it is missing or unusable.  A connection the port already had is
  * closed first.
  *
+ * @param port  0 to 49.
  * @param reserved  ignored (callers pass their product string).
  * @param host      a dotted IPv4 address, or a host name, which the system
  *                  resolver looks up (its wait is the resolver's own),
@@ -98,13 +106,15 @@ KDX8_API uint16_t kdx8_connect(uint8_t port, const char* reserved, const char* h
 
 /** Closes the port's connection.  On TCP the library half-closes first and
  * waits up to 500 ms for the controller to close its side.
+ * @param port  0 to 49.
  * @returns 0, also when nothing was open; KDX8_INVALID_PORT_ERR;
  *          KDX8_PORT_BUSY_ERR when a command of another thread keeps the
  *          port for longer than 2000 ms. */
 KDX8_API uint16_t kdx8_shutdown(uint8_t port);
 
 /** The library's version: major in the high byte, minor in the low one
- * (0x0100 for 1.0).  Needs no port. */
+ * (0x0100 for 1.0).  Needs no port.
+ * @returns 0x0100. */
 KDX8_API uint16_t kdx8_get_dll_version(void);
 
 /* ---- Error catalogue --------------------------------------------------- */
@@ -115,28 +125,49 @@ KDX8_API uint16_t kdx8_get_dll_version(void);
  * @param buffer  receives the name, always NUL-terminated; a name that does
  *                not fit is cut.  Every name is shorter than 400 bytes.
  * @param length  bytes available at buffer.
+ * @param code  any 16-bit status.
  * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a NULL buffer or length 0. */
 KDX8_API uint16_t kdx8_get_error_name(uint16_t code, char* buffer, uint16_t length);
 
 /** Writes the status code's text for people, "No further information." for
- * a code the catalogue does not hold; otherwise as kdx8_get_error_name. */
+ * a code the catalogue does not hold; otherwise as kdx8_get_error_name.
+ * @param code  any 16-bit status.
+ * @param buffer  receives the text, always NUL-terminated; a text that does not fit is cut.
+ * @param length  bytes available at buffer.
+ * @returns as kdx8_get_error_name. */
 KDX8_API uint16_t kdx8_get_error_text(uint16_t code, char* buffer, uint16_t length);
 
 /* ---- Identity, status and diagnostics ---------------------------------- */
 
 /** Reads the controller's 16-bit status word into the low 16 bits of word
- * (the high 16 bits are 0); cleared. */
+ * (the high 16 bits are 0); cleared.
+ * @param port  0 to 49.
+ * @param word  receives the status word, 0 for a healthy controller.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_status(uint8_t port, uint32_t* word);
 
 /** Read the firmware version, hardware version and serial number texts.
+ * @param port  0 to 49.
  * @param text  at least KDX8_ID_TEXT_SIZE bytes; receives at most 19
- *              characters and a NUL; cleared (empty after a failure). */
+ *              characters and a NUL; cleared (empty after a failure).
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_fw_version(uint8_t port, char* text);
+/** Reads the hardware version text, as kdx8_fw_version.
+ * @param port  0 to 49.
+ * @param text  at least KDX8_ID_TEXT_SIZE bytes; cleared.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_hw_version(uint8_t port, char* text);
+/** Reads the serial number text, as kdx8_fw_version.
+ * @param port  0 to 49.
+ * @param text  at least KDX8_ID_TEXT_SIZE bytes; cleared.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_serial_number(uint8_t port, char* text);
 
 /** Runs one of the controller's diagnostics (selector 0 to 3).
- * Time-out: 6000 ms. */
+ * Time-out: 6000 ms.
+ * @param port  0 to 49.
+ * @param selector  0 to 3.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector);
 
 /** Runs a special function of the controller.
@@ -150,54 +181,97 @@ KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector);
  * restarts the internal trigger generator, with output * 256 + rate (rate
  * 1 to 255 Hz) puts the output on the internal trigger.
  *
+ * @param port  0 to 49.
  * @param result  receives the controller's 32-bit answer; may be NULL, in
  *                which case the answer is dropped.  Cleared when not NULL.
- * Time-out: 6000 ms. */
+ * Time-out: 6000 ms.
+ * @param function  the function code (above).
+ * @param value  its argument (above).
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
                                uint32_t* result);
 
 /** Reads measurement channel 0 (supply), 1 (48 V rail) or 2 and 3 (outputs 1
  * and 2).
- * @param value  receives the bits of a float in V; cleared. */
+ * @param port  0 to 49.
+ * @param value  receives the bits of a float in V; cleared.
+ * @param channel  0 to 3 (above).
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_volts(uint8_t port, uint8_t channel, uint32_t* value);
 
-/** Fires an output once, as a trigger edge on its input would. */
+/** Fires an output once, as a trigger edge on its input would.
+ * @param port  0 to 49.
+ * @param output  the output, 1 or 2.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_trigger(uint8_t port, uint8_t output);
 
 /* ---- Pulse, repeat and trigger map -------------------------------------- */
 
 /** Reads an output's pulse: width (µs), delay (µs) and current (A); all
- * three cleared. */
+ * three cleared.
+ * @param port  0 to 49.
+ * @param output  the output, 1 or 2.
+ * @param width  receives the pulse width, µs.
+ * @param delay  receives the delay from trigger to pulse, µs.
+ * @param current  receives the drive current, A.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width,
                                  uint16_t* delay, float* current);
 
 /** Sets an output's pulse.  This makes the output single-pulse; a pulse
  * train, continuous mode or the internal trigger are chosen afterwards
  * (kdx8_set_repeat, kdx8_special).
- * Time-out: 5000 ms, the supply may have to settle. */
+ * Time-out: 5000 ms, the supply may have to settle.
+ * @param port  0 to 49.
+ * @param output  the output, 1 or 2.
+ * @param width  pulse width, µs.
+ * @param delay  delay from trigger to pulse, µs.
+ * @param current  drive current, A.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_set_pulse(uint8_t port, uint8_t output, uint32_t width, uint16_t delay,
                                  float current);
 
 /** Reads an output's pulse train: off time between pulses (µs) and pulse
- * count; both cleared. */
+ * count; both cleared.
+ * @param port  0 to 49.
+ * @param output  the output, 1 or 2.
+ * @param off_time  receives the time between pulses, µs.
+ * @param count  receives the number of pulses.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_time,
                                   uint16_t* count);
 
 /** Sets an output's pulse train.  A count of 2 or more makes the output a
  * pulse train, 0 or 1 single-pulse.
- * Time-out: 5000 ms. */
+ * Time-out: 5000 ms.
+ * @param port  0 to 49.
+ * @param output  the output, 1 or 2.
+ * @param off_time  time between pulses, µs.
+ * @param count  number of pulses.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
                                   uint16_t count);
 
 /** Reads which outputs a trigger input fires: mask bit 0 output 1, bit 1
- * output 2; edge nonzero rising, 0 falling; both cleared. */
+ * output 2; edge nonzero rising, 0 falling; both cleared.
+ * @param port  0 to 49.
+ * @param input  the trigger input, 1 or 2.
+ * @param mask  receives the outputs it fires.
+ * @param edge  receives the edge.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask,
                                        uint8_t* edge);
 
-/** Sets which outputs a trigger input fires and on which edge. */
+/** Sets which outputs a trigger input fires and on which edge.
+ * @param port  0 to 49.
+ * @param input  the trigger input, 1 or 2.
+ * @param mask  the outputs it fires: bit 0 output 1, bit 1 output 2.
+ * @param edge  nonzero rising, 0 falling.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_set_trigger_map(uint8_t port, uint8_t input, uint8_t mask, uint8_t edge);
 
 /** Reads the attached light head's identification text.
+ * @param port  0 to 49.
  * @param buffer  KDX8_LIGHTHEAD_BUFFER_SIZE bytes; receives the text (at most
  *                15 characters) and a NUL at its start; byte 0 cleared.
  * @returns 0; KDX8_CTL_NO_LIGHTHEAD_ERR without a light head. */
@@ -214,19 +288,45 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer);
  * Blocks the controller keeps: its configuration at 0 (127 bytes), the
  * channel defaults at 512 (256 bytes), client data at 4480 (128 bytes).
  * Time-out: 4000 ms per chunk. */
+/** Reads length bytes of EEPROM at address into buffer.
+ * @param port  0 to 49.
+ * @param address  the first EEPROM byte.
+ * @param buffer  receives length bytes.
+ * @param length  bytes to read.
+ * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535; otherwise the first failing chunk's status. */
 KDX8_API uint16_t kdx8_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                         uint16_t length);
+/** Writes length bytes of buffer to EEPROM at address.
+ * @param port  0 to 49.
+ * @param address  the first EEPROM byte.
+ * @param buffer  length bytes to write.
+ * @param length  bytes to write.
+ * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535; otherwise the first failing chunk's status. */
 KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const uint8_t* buffer,
                                          uint16_t length);
 
 /** Read and set the controller's IPv4 address, subnet mask and gateway, each
  * with the first dotted octet in the most significant byte (192.168.1.20 is
- * 0xC0A80114).  The controller keeps them in its configuration block. */
+ * 0xC0A80114).  The controller keeps them in its configuration block.
+ * @param port  0 to 49.
+ * @param address  receives the IPv4 address.
+ * @param mask  receives the subnet mask.
+ * @param gateway  receives the gateway.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                               uint32_t* gateway);
+/** Sets the controller's IPv4 address, subnet mask and gateway (as above).
+ * @param port  0 to 49.
+ * @param address  the IPv4 address.
+ * @param mask  the subnet mask.
+ * @param gateway  the gateway.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_set_ip(uint8_t port, uint32_t address, uint32_t mask, uint32_t gateway);
 
-/** Reads the 6 bytes of the controller's MAC address in transmission order. */
+/** Reads the 6 bytes of the controller's MAC address in transmission order.
+ * @param port  0 to 49.
+ * @param mac  receives the 6 bytes; written only on success.
+ * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]);
 
 /* ---- Limit calculations ------------------------------------------------ */
@@ -235,19 +335,47 @@ KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]);
  * head.  Widths are µs, currents A.  Each result is written only on success.
  * KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 
-/** LED temperature in °C for a pulse. */
+/** LED temperature in °C for a pulse.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param temperature  receives the temperature, °C.
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
                                      float current, float* temperature);
-/** Largest current for a width. */
+/** Largest current for a width.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  receives the largest current, A.
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
                                         float* current);
-/** Largest width for a current. */
+/** Largest width for a current.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2.
+ * @param current  drive current, A.
+ * @param width  receives the largest width, µs.
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float current,
                                       uint32_t* width);
-/** Highest pulse frequency, in hertz, for a width and a current. */
+/** Highest pulse frequency, in hertz, for a width and a current.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param frequency  receives the frequency, Hz.
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
                                      float current, uint16_t* frequency);
-/** Supply voltage in V that a pulse needs. */
+/** Supply voltage in V that a pulse needs.
+ * @param port  0 to 49.
+ * @param channel  the output, 1 or 2.
+ * @param width  pulse width, µs.
+ * @param current  drive current, A.
+ * @param voltage  receives the voltage, V.
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_supply_voltage(uint8_t port, uint8_t channel, uint32_t width,
                                            float current, float* voltage);
 

@@ -1,43 +1,59 @@
 #!/usr/bin/env bash
-# The Debian packages as a fresh machine gets them: built from the build
-# folder, unpacked together into a scratch root, each holding exactly the
-# files where Debian expects them, with the dependencies and maintainer
-# scripts a person relies on, and a working SDK.
+# The Debian packages as a fresh machine gets them: built from debian/ by
+# scripts/package (lintian included), unpacked together into a scratch root,
+# each holding exactly the files where Debian expects them, with the
+# dependencies and maintainer scripts a person relies on, and a working SDK.
 #
-#   debian_packages_test.sh <build folder> <source folder> <multiarch triplet>
+#   debian_packages_test.sh <source folder> <multiarch triplet>
 set -euo pipefail
-build_dir=$1 source_dir=$2 triplet=$3
+source_dir=$1 triplet=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantor-packages-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
-  || { cat "$scratch/cpack.log"; exit 1; }
+"$source_dir/scripts/package" --out "$scratch/out" >"$scratch/package.log" 2>&1 \
+  || { cat "$scratch/package.log"; exit 1; }
 
 lib=usr/lib/$triplet
 man=usr/share/man/man1
 icons=usr/share/icons/hicolor
 id=com.orv.vantordesk
+include=usr/include/vantor
+# Every package carries its copyright and changelog; lintian's overrides
+# travel with the package they are for.
+docs() {
+  echo "usr/share/doc/$1/copyright usr/share/doc/$1/changelog.gz"
+  [[ -z "${2:-}" ]] || echo "usr/share/lintian/overrides/$1"
+}
+cmake_package() {
+  local dir=$lib/cmake/$1
+  echo "$dir/$1-config.cmake $dir/$1-config-version.cmake $dir/$1-targets.cmake $dir/$1-targets-none.cmake"
+}
 declare -A files=(
-  [liblinkwerk2]="$lib/liblinkwerk.so.2 $lib/liblinkwerk.so.2.0.0"
-  [libkadrelwire1]="$lib/libkadrelwire.so.1 $lib/libkadrelwire.so.1.0.0"
-  [libvantorlib2]="$lib/libvantorlib.so.2 $lib/libvantorlib.so.2.2.0"
-  [liblinkwerk-dev]="usr/include/tkcmdset.h usr/include/tkcmdset_status.def $lib/liblinkwerk.so
-    $lib/pkgconfig/linkwerk.pc $lib/cmake/linkwerk/linkwerk-config.cmake
-    $lib/cmake/linkwerk/linkwerk-config-version.cmake $lib/cmake/linkwerk/linkwerk-targets.cmake
-    $lib/cmake/linkwerk/linkwerk-targets-relwithdebinfo.cmake"
-  [libkadrelwire-dev]="usr/include/kdx8.h usr/include/kdx8_status.def $lib/libkadrelwire.so
-    $lib/pkgconfig/kadrelwire.pc $lib/cmake/kadrelwire/kadrelwire-config.cmake
-    $lib/cmake/kadrelwire/kadrelwire-config-version.cmake $lib/cmake/kadrelwire/kadrelwire-targets.cmake
-    $lib/cmake/kadrelwire/kadrelwire-targets-relwithdebinfo.cmake"
-  [libvantorlib-dev]="usr/include/vantorlib.h $lib/libvantorlib.so
-    $lib/pkgconfig/vantorlib.pc $lib/cmake/vantorlib/vantorlib-config.cmake
-    $lib/cmake/vantorlib/vantorlib-config-version.cmake $lib/cmake/vantorlib/vantorlib-targets.cmake
-    $lib/cmake/vantorlib/vantorlib-targets-relwithdebinfo.cmake"
+  [liblinkwerk2]="$lib/liblinkwerk.so.2 $lib/liblinkwerk.so.2.0.0 $(docs liblinkwerk2 overrides)"
+  [libkadrelwire1]="$lib/libkadrelwire.so.1 $lib/libkadrelwire.so.1.0.0 $(docs libkadrelwire1)"
+  [libvantorlib2]="$lib/libvantorlib.so.2 $lib/libvantorlib.so.2.2.0 $(docs libvantorlib2)"
+  [liblinkwerk-dev]="$include/tkcmdset.h $include/tkcmdset_status.def $lib/liblinkwerk.so
+    $lib/pkgconfig/linkwerk.pc $(cmake_package linkwerk) $(docs liblinkwerk-dev)"
+  [libkadrelwire-dev]="$include/kdx8.h $include/kdx8_status.def $lib/libkadrelwire.so
+    $lib/pkgconfig/kadrelwire.pc $(cmake_package kadrelwire) $(docs libkadrelwire-dev)
+    usr/share/doc/libkadrelwire-dev/first-generation-protocol.md.gz"
+  [libvantorlib-dev]="$include/vantorlib.h $lib/libvantorlib.so
+    $lib/pkgconfig/vantorlib.pc $(cmake_package vantorlib) $(docs libvantorlib-dev)
+    usr/share/doc/libvantorlib-dev/architecture.md.gz
+    usr/share/doc/libvantorlib-dev/examples/CMakeLists.txt
+    usr/share/doc/libvantorlib-dev/examples/show_output.c"
   [vantordesk]="usr/bin/vantordesk $man/vantordesk.1.gz usr/share/applications/$id.desktop
-    usr/share/metainfo/$id.metainfo.xml $icons/128x128/apps/$id.png $icons/scalable/apps/$id.svg"
-  [vantorctl]="usr/bin/vantorctl $man/vantorctl.1.gz"
-  [vantorsim]="usr/bin/vantorsim $man/vantorsim.1.gz $lib/vantorsim/libsimhid.so"
-  [vantor-udev-rules]="usr/lib/udev/rules.d/70-vantor-controller.rules"
+    usr/share/metainfo/$id.metainfo.xml $icons/128x128/apps/$id.png $icons/scalable/apps/$id.svg
+    usr/share/doc/vantordesk/user-guide.md $(docs vantordesk overrides)"
+  [vantorctl]="usr/bin/vantorctl $man/vantorctl.1.gz usr/share/doc/vantorctl/vantorctl.md.gz
+    usr/share/bash-completion/completions/vantorctl usr/share/zsh/vendor-completions/_vantorctl
+    $(docs vantorctl)"
+  [vantorsim]="usr/bin/vantorsim $man/vantorsim.1.gz $lib/vantorsim/libsimhid.so
+    usr/share/doc/vantorsim/simulator.md.gz $(docs vantorsim overrides)"
+  [vantor-udev-rules]="usr/lib/udev/rules.d/70-vantor-controller.rules $(docs vantor-udev-rules)"
+  # The reference's pages are Doxygen's to name; a few are checked below.
+  [vantor-doc]="usr/share/doc/vantor-doc/html/... usr/share/doc-base/vantor-doc.vantor-api-reference
+    $(docs vantor-doc)"
 )
 # Dependencies a person relies on (among those dpkg-shlibdeps adds).
 declare -A depends=(
@@ -51,13 +67,15 @@ declare -A depends=(
   [vantorctl]="libvantorlib2 libqt5core5a"
   [vantorsim]="libstdc++6"
   [vantor-udev-rules]=""
+  [vantor-doc]=""
 )
-# Maintainer scripts: the rule is reloaded, libraries use dpkg's trigger.
+# Maintainer scripts: the rule is reloaded; libraries leave the linker cache
+# to dpkg's trigger and describe their symbols.
 declare -A scripts=(
   [vantor-udev-rules]="postinst postrm"
-  [liblinkwerk2]="triggers" [libkadrelwire1]="triggers" [libvantorlib2]="triggers"
+  [liblinkwerk2]="shlibs symbols triggers" [libkadrelwire1]="shlibs symbols triggers"
+  [libvantorlib2]="shlibs symbols triggers"
 )
-
 failures=0
 fail() {
   echo "FAILED: $*"
@@ -74,7 +92,8 @@ for package in "${!files[@]}"; do
   fi
   dpkg -x "$deb" "$scratch/root"
 
-  actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
+  actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' \
+    | sed 's|^\(usr/share/doc/vantor-doc/html/\).*|\1...|' | sort -u)
   wanted=$(tr -s ' \n' '\n' <<<"${files[$package]}" | sed '/^$/d' | sort)
   [[ "$actual" == "$wanted" ]] || fail "$package holds"$'\n'"$actual"$'\n'"instead of"$'\n'"$wanted"
   for path in $actual; do
@@ -86,10 +105,8 @@ for package in "${!files[@]}"; do
   for dependency in ${depends[$package]}; do
     grep -qx "$dependency" <<<"$declared" || fail "$package does not depend on $dependency"
   done
-  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | { grep -Ev '^(|control|md5sums|shlibs)$' || true; } | sort | xargs)
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | { grep -Ev '^(|control|md5sums)$' || true; } | sort | xargs)
   wanted_control=$(tr ' ' '\n' <<<"${scripts[$package]:-}" | sort | xargs)
-  # CPack also writes the ldconfig calls into libraries' postinst and postrm.
-  [[ "${scripts[$package]:-}" == triggers ]] && wanted_control="postinst postrm triggers"
   [[ "$control" == "$wanted_control" ]] || fail "$package has control files '$control', not '$wanted_control'"
 done
 
@@ -104,8 +121,26 @@ for product in 5a3c 5a3b; do
     "$rule" 2>/dev/null || fail "the udev rule does not open product $product"
 done
 
+root=$scratch/root
+for library in liblinkwerk2 libkadrelwire1 libvantorlib2; do
+  dpkg-deb --ctrl-tarfile "$scratch/out/${library}"_*.deb | tar -xO ./triggers | grep -qx 'activate-noawait ldconfig' \
+    || fail "$library does not renew the linker cache by trigger"
+done
+for name in linkwerk kadrelwire vantorlib; do
+  grep -qx "Cflags: -I\${includedir}/vantor" "$root/$lib/pkgconfig/$name.pc" \
+    && grep -qx "prefix=/usr" "$root/$lib/pkgconfig/$name.pc" \
+    || fail "$name.pc does not name /usr and its header folder"
+done
+html=$root/usr/share/doc/vantor-doc/html
+grep -q 'TKCMDSET_CRC_ERR' "$html/status_codes.html" 2>/dev/null \
+  && grep -q 'KDX8_TIMEOUT_ERR' "$html/status_codes.html" \
+  || fail "the reference lists no status codes by name"
+for page in vantorlib_8h tkcmdset_8h kdx8_8h; do
+  [[ -s "$html/$page.html" ]] || fail "the reference has no page $page.html"
+done
+
 echo "${#files[@]} packages checked, $failures failures"
 ((failures == 0))
 
-# The SDK from the packages, wherever they are unpacked.
-"$(dirname "$0")/installed_sdk_test.sh" "$source_dir" "lib/$triplet" --prefix "$scratch/root/usr"
+# The SDK from the packages, unpacked anywhere, with the example as installed.
+"$(dirname "$0")/installed_sdk_test.sh" "$source_dir" "lib/$triplet" --root "$root"

@@ -6,9 +6,13 @@
 #
 #   installed_sdk_test.sh <source folder> <libdir> --install <build folder>
 #       installs the build into a scratch prefix first
-#   installed_sdk_test.sh <source folder> <libdir> --prefix <installed tree>
+#   installed_sdk_test.sh <source folder> <libdir> --root <unpacked packages>
+#       a tree laid out as installed in /usr, unpacked elsewhere: the example
+#       is the one the packages install, and pkg-config sees the tree as the
+#       system root its plain /usr paths are in
 set -euo pipefail
 source_dir=$1 libdir=$2 mode=$3 from=$4
+examples=$source_dir/examples
 
 # The simulator helper works in a private folder ($work) that it removes on
 # exit; everything here lives in it.
@@ -17,14 +21,17 @@ if [[ "$mode" == --install ]]; then
   prefix=$work/prefix
   cmake --install "$from" --prefix "$prefix" >/dev/null
 else
-  prefix=$from
+  prefix=$from/usr
+  examples=$prefix/share/doc/libvantorlib-dev/examples
+  export PKG_CONFIG_SYSROOT_DIR=$from
 fi
+# Where the simulator helper finds vantorsim.
 build=$prefix
 
 configure_example() {
   local folder=$1
   shift
-  cmake -S "$source_dir/examples" -B "$folder" -G Ninja "$@" >"$folder.log" 2>&1 \
+  cmake -S "$examples" -B "$folder" -G Ninja "$@" >"$folder.log" 2>&1 \
     || { cat "$folder.log"; exit 1; }
   cmake --build "$folder" >>"$folder.log" 2>&1 || { cat "$folder.log"; exit 1; }
 }
