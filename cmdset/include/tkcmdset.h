@@ -122,6 +122,8 @@ TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved, const
 
 /** The stored TCP settings that tkcmdset_connect uses: "TCP Port" and
  * "TCP Connect Timeout" (ms), each written with its default when missing.
+ * @param tcp_port            receives "TCP Port".
+ * @param connect_timeout_ms  receives "TCP Connect Timeout" in milliseconds.
  * @returns 0; TKCMDSET_INVALID_PARAM_ERR for a NULL pointer; a TKREG_
  *          status when the settings cannot be read. */
 TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port, uint32_t* connect_timeout_ms);

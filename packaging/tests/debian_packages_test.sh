@@ -24,6 +24,9 @@ docs() {
   echo "usr/share/doc/$1/copyright usr/share/doc/$1/changelog.gz"
   [[ -z "${2:-}" ]] || echo "usr/share/lintian/overrides/$1"
 }
+python_modules() {
+  (cd "$source_dir/python" && find vantor -name '*.py' -o -name py.typed) | sed 's|^|usr/lib/python3/dist-packages/|'
+}
 cmake_package() {
   local dir=$lib/cmake/$1
   echo "$dir/$1-config.cmake $dir/$1-config-version.cmake $dir/$1-targets.cmake $dir/$1-targets-none.cmake"
@@ -51,6 +54,9 @@ declare -A files=(
   [vantorsim]="usr/bin/vantorsim $man/vantorsim.1.gz $lib/vantorsim/libsimhid.so
     usr/share/doc/vantorsim/simulator.md.gz $(docs vantorsim overrides)"
   [vantor-udev-rules]="usr/lib/udev/rules.d/70-vantor-controller.rules $(docs vantor-udev-rules)"
+  [python3-vantor]="$(python_modules) usr/share/doc/python3-vantor/python.md.gz
+    usr/share/doc/python3-vantor/examples/program_all.py usr/share/doc/python3-vantor/examples/watch_status.py
+    $(docs python3-vantor)"
   # The reference's pages are Doxygen's to name; a few are checked below.
   [vantor-doc]="usr/share/doc/vantor-doc/html/... usr/share/doc-base/vantor-doc.vantor-api-reference
     $(docs vantor-doc)"
@@ -68,6 +74,7 @@ declare -A depends=(
   [vantorsim]="libstdc++6"
   [vantor-udev-rules]=""
   [vantor-doc]=""
+  [python3-vantor]="libvantorlib2 python3:any"
 )
 # Maintainer scripts: the rule is reloaded; libraries leave the linker cache
 # to dpkg's trigger and describe their symbols.
@@ -75,6 +82,8 @@ declare -A scripts=(
   [vantor-udev-rules]="postinst postrm"
   [liblinkwerk2]="shlibs symbols triggers" [libkadrelwire1]="shlibs symbols triggers"
   [libvantorlib2]="shlibs symbols triggers"
+  # dh_python3 byte-compiles the modules on install and removes the cache again.
+  [python3-vantor]="postinst prerm"
 )
 failures=0
 fail() {
