@@ -73,6 +73,18 @@ class CmdsetPortLock : public cmdset_test::SimFixture {
     EXPECT_EQ(1u, controller().request_count());
   }
 
+  // While this process holds the controller, another one waits and gives
+  // up, and the holder's command goes on undisturbed.
+  void expect_another_process_waits() {
+    controller().clear_log();
+    auto holder = hold_port();
+    Helper second(0);
+    ASSERT_EQ("ready", second.line());
+    EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, parse(second.line()).status);
+    EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+    EXPECT_EQ(1u, controller().request_count());
+  }
+
   // The lock file of the fixture's controller.
   std::string lock_name() { return "TCP_127.0.0.1_" + std::to_string(sim().tcp_port()); }
   std::string lock_file() {
@@ -281,12 +293,7 @@ TEST_F(CmdsetPortLock, ShrunkLockFileKillsNobodyAndIsWrittenBack) {
   ASSERT_EQ(0, stat(lock_file().c_str(), &info));
   EXPECT_EQ(40, info.st_size);
 
-  controller().clear_log();
-  auto holder = hold_port();
-  Helper second(0);
-  ASSERT_EQ("ready", second.line());
-  EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, parse(second.line()).status);
-  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+  expect_another_process_waits();
 }
 
 // The system may clean up runtime files nobody touched for hours unless
@@ -301,13 +308,7 @@ TEST_F(CmdsetPortLock, DeletedLockFileIsNoticedAndTurnsGoOn) {
   ASSERT_EQ(0, unlink(lock_file().c_str()));
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
-  controller().clear_log();
-  auto holder = hold_port();
-  Helper second(0);
-  ASSERT_EQ("ready", second.line());
-  EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, parse(second.line()).status);
-  EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
-  EXPECT_EQ(1u, controller().request_count());
+  expect_another_process_waits();
 }
 
 // A process that exits while another of its threads is in a command lets
