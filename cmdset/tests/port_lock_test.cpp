@@ -358,6 +358,27 @@ TEST_F(CmdsetPortLock, ChildForkedWhileTheLockIsOpenedGetsItsOwnTurn) {
   close(blocker);
 }
 
+// In a forked child: the helper for port 0, printing into output.  Only
+// calls that are safe after fork() in a threaded process.
+[[noreturn]] void exec_helper(int output, char** environment) {
+  dup2(output, STDOUT_FILENO);
+  char port_text[] = "0";
+  char* argv[] = {const_cast<char*>(CMDSET_PORT_HELPER), port_text, nullptr};
+  execve(CMDSET_PORT_HELPER, argv, environment);
+  _exit(78);
+}
+
+// What a child printed into the pipe until it ended, and its wait status.
+std::string output_of(pid_t child, int (&pipe_fds)[2], int* status) {
+  close(pipe_fds[1]);
+  std::string output;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  close(pipe_fds[0]);
+  waitpid(child, status, 0);
+  return output;
+}
+
 // A lock folder on a full filesystem (a user's runtime folder is a small
 // tmpfs any of their processes can fill) fails the command with a status
 // and a note that names the folder; it must not kill the process.  Needs a
@@ -382,19 +403,10 @@ TEST_F(CmdsetPortLock, FullLockFolderFailsTheCommandAndKillsNobody) {
     while (write(filler, block, sizeof block) > 0) {
     }
     close(filler);
-    dup2(to_parent[1], STDOUT_FILENO);
-    std::string port_text = "0";
-    char* argv[] = {const_cast<char*>(CMDSET_PORT_HELPER), port_text.data(), nullptr};
-    execve(CMDSET_PORT_HELPER, argv, environment.get());
-    _exit(78);
+    exec_helper(to_parent[1], environment.get());
   }
-  close(to_parent[1]);
-  std::string output;
-  char buffer[512];
-  for (ssize_t n; (n = read(to_parent[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(to_parent[0]);
   int status = -1;
-  waitpid(child, &status, 0);
+  const std::string output = output_of(child, to_parent, &status);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
     GTEST_SKIP() << "no mount namespace of our own here (needs root): " << std::strerror(errno);
   }
@@ -447,6 +459,35 @@ TEST_F(CmdsetPortLock, StoppedControllerHoldsUpOnlyItsOwnClients) {
   }
   EXPECT_EQ(TKTCP_READ_TIMEOUT_ERR, parse(stuck.line()).status);
   kill(stopped.pid(), SIGCONT);
+}
+
+// Robust mutexes know their holder by thread id, which another PID
+// namespace may give to another thread: a process there must be refused
+// while this one uses the lock, not share it.  Needs root for the namespace.
+TEST_F(CmdsetPortLock, ProcessOfAnotherPidNamespaceIsRefused) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));  // this process uses the lock now
+  int to_parent[2];
+  ASSERT_EQ(0, pipe2(to_parent, O_CLOEXEC));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    pid_t inner = fork();  // the first process of the new namespace
+    if (inner == 0) {
+      exec_helper(to_parent[1], environ);
+    }
+    int status = -1;
+    waitpid(inner, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 79);
+  }
+  int status = -1;
+  const std::string output = output_of(child, to_parent, &status);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "no PID namespace of our own here (needs root)";
+  }
+  EXPECT_NE(std::string::npos, output.find("status 55333 ")) << output;
+  EXPECT_NE(std::string::npos, output.find("another PID or IPC namespace")) << output;
 }
 
 }  // namespace

@@ -254,7 +254,10 @@ LockResult join(int fd, const char* path, int64_t deadline_ms, LockRecord* recor
       set_file_lock(fd, F_UNLCK);
       return LockResult::Failed;
     }
-    if (!held_by_another()) return LockResult::Failed;
+    if (!held_by_another()) {
+      note_folder_error(Folder::Locks, path, "cannot be locked", errno);
+      return LockResult::Failed;
+    }
     if (set_file_lock(fd, F_RDLCK) == 0) {
       Recorded state = read_record(fd, &found) ? attach_recorded(found, here, shared)
                                                : Recorded::Missing;
@@ -270,6 +273,7 @@ LockResult join(int fd, const char* path, int64_t deadline_ms, LockRecord* recor
         return LockResult::Failed;
       }
     } else if (!held_by_another()) {
+      note_folder_error(Folder::Locks, path, "cannot be locked", errno);
       return LockResult::Failed;
     }
     int64_t left = deadline_ms - monotonic_ms();
@@ -310,7 +314,10 @@ void detach(PortSlot& slot) {
 LockResult attach_process_only(PortSlot& slot) {
   void* mapped = mmap(nullptr, sizeof(SharedLock), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return LockResult::Failed;
+  if (mapped == MAP_FAILED) {
+    note_folder_error(Folder::Locks, "", "could be found, and no memory for a lock", errno);
+    return LockResult::Failed;
+  }
   auto* lock = static_cast<SharedLock*>(mapped);
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
