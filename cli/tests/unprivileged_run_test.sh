@@ -59,6 +59,7 @@ for generation in 2 1; do
 done
 
 start_simulator 2
+expect "no HOME at all" 0 "serial" as_user env -i PATH=/usr/bin:/bin "$vantorctl" --host 127.0.0.1 info
 mkdir -m 1777 "$scratch/open"
 chown "$uid:$uid" "$scratch/open"; chmod 1777 "$scratch/open"
 expect "world-writable lock folder refused by name" 74 \

@@ -136,9 +136,8 @@ TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product, const 
  *                  first IPv4 address.
  * @returns 0: the port's commands now go over TCP;
  *          TKTCP_INVALID_PORT_ERR for a port of 50 or higher, settings untouched;
- *          TKREG_CANNOT_CREATE_KEY_ERR, TKREG_NO_OPEN_KEY_ERR,
- *          TKREG_STRING_SAVE_ERR, TKREG_STRING_NOT_FOUND_ERR when the settings
- *          cannot be read or written;
+ *          (settings that cannot be read or stored do not fail it: their
+ *          defaults are used);
  *          TKTCP_BAD_ADDR_ERR when host does not resolve;
  *          TKTCP_SOCKET_ERR when the connection fails, takes longer than
  *          "TCP Connect Timeout", or "TCP Port" is not 1 to 65535.
