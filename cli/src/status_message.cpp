@@ -19,9 +19,9 @@ std::string trimmed(const char* text) {
   return out;
 }
 
-// The catalogue's texts were written for another system ("registry key",
-// "synchronization mechanism"); the library says which folder failed and
-// why, in terms of this one.
+// The catalogue's texts speak of registry keys and a "synchronization
+// mechanism"; the library says which folder failed and why, in the terms
+// of this system.
 std::string folder_problem(uint16_t status) {
   const bool settings = status >= TKREG_STRING_SAVE_ERR && status <= TKREG_CANNOT_CREATE_KEY_ERR;
   if (status != TKCMDSET_MUTEX_FAILED_ERR && !settings) return "";
