@@ -73,6 +73,18 @@ class CmdsetPortLock : public cmdset_test::SimFixture {
     EXPECT_EQ(1u, controller().request_count());
   }
 
+  // While port 0 holds its controller, a port to another controller is
+  // served at once and a port to the same one waits and gives up.
+  void expect_turns_on_the_same_controller_only(uint8_t other, uint8_t same) {
+    auto holder = hold_port();
+    uint16_t word = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, tkcmdset_status(other, &word));
+    EXPECT_LT(elapsed_ms(start), 1500);
+    EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, tkcmdset_status(same, &word));
+    holder.get();
+  }
+
   // While this process holds the controller, another one waits and gives
   // up, and the holder's command goes on undisturbed.
   void expect_another_process_waits() {
@@ -172,13 +184,19 @@ TEST_F(CmdsetPortLock, PortsTakeTurnsOnlyOnTheSameController) {
   set_setting_u32("TCP Port", other->tcp_port());
   ASSERT_EQ(0, tkcmdset_connect(1, cmdset_test::kProduct, "127.0.0.1"));
   ASSERT_EQ(0, connect_tcp(2));
-  auto holder = hold_port();
-  uint16_t word = 0;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(0, tkcmdset_status(1, &word));
-  EXPECT_LT(elapsed_ms(start), 1500);
-  EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, tkcmdset_status(2, &word));
-  holder.get();
+  expect_turns_on_the_same_controller_only(1, 2);
+}
+
+// Over USB the turn is the device's, known by its serial number wherever
+// it is plugged in.
+TEST_F(CmdsetPortLock, UsbPortsTakeTurnsOnlyOnTheSameDevice) {
+  vantorsim::Gen2Options other;
+  other.serial = "E5800999";
+  add_usb_device("device1", other);
+  ASSERT_EQ(0, open_usb(0));
+  ASSERT_EQ(0, open_usb(1));
+  ASSERT_EQ(0, tkcmdset_init_ex(2, cmdset_test::kProduct, "E5800123"));
+  expect_turns_on_the_same_controller_only(1, 2);
 }
 
 // Anyone who may write to the lock folder could hold or replace the locks:

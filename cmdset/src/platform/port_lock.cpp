@@ -104,14 +104,16 @@ std::atomic<uint32_t> g_last_serial{0};
 // ---- names ------------------------------------------------------------
 
 // A file name from any text: letters, digits, '.', '-' stay, every other
-// byte becomes %XX, so two different controllers never share a name.
+// byte becomes %XX, so two different controllers never share a name.  A
+// text too long for the name is cut, which at worst makes two controllers
+// take turns that need not.
 void append_escaped(const char* text, size_t limit, LockName* name, size_t* used) {
   static const char kHex[] = "0123456789ABCDEF";
   for (; *text != '\0' && limit > 0; ++text, --limit) {
     auto c = static_cast<unsigned char>(*text);
     bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                  c == '.' || c == '-';
-    if (*used + 4 >= sizeof name->text) return;
+    if (*used + 4 >= sizeof name->text) break;
     if (plain) {
       name->text[(*used)++] = static_cast<char>(c);
     } else {
