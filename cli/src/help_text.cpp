@@ -231,7 +231,12 @@ const std::vector<Option>& environment() {
        "is UTF-8 always."},
       {"XDG_CONFIG_HOME",
        "Where the libraries keep their settings, \"TCP Port\" among "
-       "them (default ~/.config)."},
+       "them (default ~/.config). Without a home folder the defaults are used "
+       "and not stored."},
+      {"XDG_RUNTIME_DIR",
+       "The folder of the locks that give the programs of the user turns on "
+       "a controller. Without it: RUNTIME_DIRECTORY (a systemd service's), "
+       "/run/user/<uid>, ~/.linkwerk-locks."},
   };
   return list;
 }

@@ -20,6 +20,18 @@ std::string trimmed(const char* text) {
   return out;
 }
 
+// The catalogue's texts speak of registry keys and a "synchronization
+// mechanism"; the library says which folder failed and why, in the terms
+// of this system.
+std::string folder_problem(uint16_t status) {
+  const bool settings = status >= TKREG_STRING_SAVE_ERR && status <= TKREG_CANNOT_CREATE_KEY_ERR;
+  if (status != TKCMDSET_MUTEX_FAILED_ERR && !settings) return "";
+  char text[600] = {};
+  tkcmdset_get_folder_problem(settings ? TKCMDSET_SETTINGS_FOLDER : TKCMDSET_LOCK_FOLDER, text,
+                              sizeof text);
+  return text[0] != '\0' ? std::string(" (") + text + ")" : "";
+}
+
 }  // namespace
 
 // One byte more than the lookups may fill, so the texts stay terminated.
@@ -42,7 +54,8 @@ std::string status_text(uint16_t status) {
 }
 
 std::string describe_status(uint16_t status) {
-  return status_name(status) + " (" + std::to_string(status) + "): " + status_text(status);
+  return status_name(status) + " (" + std::to_string(status) + "): " + status_text(status) +
+         folder_problem(status);
 }
 
 bool is_time_out(uint16_t status) {

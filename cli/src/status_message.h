@@ -13,7 +13,9 @@ namespace vantorctl {
 std::string status_name(uint16_t status);
 std::string status_text(uint16_t status);
 
-// "TKTCP_READ_TIMEOUT_ERR (54733): Timed out waiting for ..."
+// "TKTCP_READ_TIMEOUT_ERR (54733): Timed out waiting for ...", and for a
+// status that comes of a folder the library could not use, which folder
+// and why.
 std::string describe_status(uint16_t status);
 
 // A controller answer that did not come in time: worth trying again.

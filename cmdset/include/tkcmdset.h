@@ -65,15 +65,45 @@ enum tkcmdset_status_code {
  *   "TCP Connect Timeout"  how long a connect may take, in ms, default 5000;
  *   "CommandFailCount"     failed TCP commands so far.
  * Values that are missing or not 4 bytes long are written with their default.
+ * Where no settings folder can be had (no home folder, a read-only one, as
+ * for a system service) the defaults are used and nothing is stored.
  *
- * Port locks are files in $XDG_RUNTIME_DIR/linkwerk/; without that variable
- * in /run/user/<uid>/linkwerk/ when the system has that folder, else in
+ * Port locks order the commands of one controller: a lock is named after
+ * what the port was opened to, "TCP_<address>_<port>" for the address and
+ * TCP port it connected to, "USB_serial-<serial number>" for a USB device
+ * that reports one, "USB_<device path>" for one that does not.  Processes
+ * and threads that reach the same controller take turns, those that reach
+ * different controllers never wait for each other.  The lock files are in
+ * $XDG_RUNTIME_DIR/linkwerk/; without that variable in
+ * $RUNTIME_DIRECTORY/linkwerk/ (the runtime folder systemd gives a service),
+ * then /run/user/<uid>/linkwerk/ when the system has that folder, then
  * ~/.linkwerk-locks/.  Symbolic links are followed; the folder they lead to
- * must belong to the user and be closed to others, or every command fails
- * with TKCMDSET_MUTEX_FAILED_ERR.  The folder is chosen at a port's first
- * command and kept for the process.  A lock whose holder dies is released by
- * the system.  A child made by fork() takes locks of its own: it never
- * shares its parent's turn. */
+ * must belong to the user and be closed to writers other than the user, or
+ * every command fails with TKCMDSET_MUTEX_FAILED_ERR, and so does every
+ * command when the folder cannot hold a lock file (a full disk).  With none
+ * of these folders the locks order only the threads of the process and the
+ * children it forks.  A lock whose holder dies, also with the whole process
+ * while another thread is in a command, is released by the system.  A child
+ * made by fork() takes turns of its own: it never shares its parent's.
+ * Limits: the holder of a lock is known by its thread id, which is unique
+ * only within one PID namespace, so processes of another PID or IPC
+ * namespace (another container) that share the lock folder get
+ * TKCMDSET_MUTEX_FAILED_ERR while this namespace's processes use the lock.
+ * A lock file that is deleted or shrunk while in use is noticed by its users
+ * at their first command a second later; until then a newcomer may not wait
+ * for them. */
+
+/* The folders of tkcmdset_get_folder_problem. */
+#define TKCMDSET_SETTINGS_FOLDER 0
+#define TKCMDSET_LOCK_FOLDER 1
+
+/** Why the settings folder (TKCMDSET_SETTINGS_FOLDER) or the port lock
+ * folder (TKCMDSET_LOCK_FOLDER) last failed to serve, as a sentence that
+ * names the folder, e.g. "the port lock folder /run/user/1000/linkwerk is
+ * writable by other users"; "" when it served.  For the message beside a
+ * TKCMDSET_MUTEX_FAILED_ERR.  The text is terminated within length.
+ * @returns 0. */
+TKCMDSET_API uint16_t tkcmdset_get_folder_problem(uint8_t folder, char* text, uint16_t length);
 
 /** Opens a USB controller on a port.
  *
@@ -110,9 +140,8 @@ TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product, const 
  *                  PORT 1 to 65535.  IPv6 forms ("[::1]:1240") are refused.
  * @returns 0: the port's commands now go over TCP;
  *          TKTCP_INVALID_PORT_ERR for a port of 50 or higher, settings untouched;
- *          TKREG_CANNOT_CREATE_KEY_ERR, TKREG_NO_OPEN_KEY_ERR,
- *          TKREG_STRING_SAVE_ERR, TKREG_STRING_NOT_FOUND_ERR when the settings
- *          cannot be read or written;
+ *          (settings that cannot be read or stored do not fail it: their
+ *          defaults are used);
  *          TKTCP_BAD_ADDR_ERR when host does not resolve, or is no
  *          address with an optional port;
  *          TKTCP_SOCKET_ERR when the connection fails, takes longer than

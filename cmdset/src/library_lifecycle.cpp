@@ -1,7 +1,6 @@
 // What the library does when a process loads and unloads it.  The port lock
 // files are opened on first use instead, so a process that never talks to a
 // controller (one that only looks up error texts) leaves no trace.
-#include "platform/port_lock.h"
 #include "settings.h"
 #include "tkcmdset.h"
 
@@ -18,12 +17,11 @@ __attribute__((constructor)) void on_load() {
   read_setting_string("ErrorCodesFile", ".\\ecodes.ini", unused);
 }
 
-// Sockets and HID devices stay as they are: the process is going away, and
-// the system closes them with it.
-__attribute__((destructor)) void on_unload() {
-  close_settings_key();
-  platform::close_port_locks();
-}
+// Sockets, HID devices and port locks stay as they are: the process is going
+// away, and the system closes them with it.  A lock in particular may still
+// be held by another thread in the middle of a command; the system lets go
+// of it when that thread ends, and hands it to a waiting process.
+__attribute__((destructor)) void on_unload() { close_settings_key(); }
 
 }  // namespace
 }  // namespace linkwerk

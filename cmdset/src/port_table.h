@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/port_lock.h"
+
 struct hid_device_;
 typedef struct hid_device_ hid_device;
 
@@ -40,7 +42,15 @@ struct Port {
   HidSlot hid;
   ReportTable reports;
   int socket = -1;  // the connected TCP socket, or -1
+  // The turns each transport's commands take, named after the controller
+  // it was last opened to (a TCP address and port, a USB device), indexed
+  // by platform::LockTransport.
+  platform::LockName locks[2];
 };
+
+inline platform::LockName& lock_of(Port& port, platform::LockTransport transport) {
+  return port.locks[static_cast<int>(transport)];
+}
 
 // The port's entry, or nullptr for a port of 50 or higher.
 Port* port_entry(unsigned port);

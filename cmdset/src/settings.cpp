@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include <pthread.h>
+
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +16,16 @@ namespace {
 // replacing the key; the mutex keeps the descriptor valid while in use.
 std::mutex g_key_mutex;
 int g_key = -1;
+// No folder could be had for the open key (no home, a read-only one): its
+// values read as their defaults and nothing is stored, as for a system
+// service that has nowhere to keep them.
+bool g_defaults_only = false;
+
+// A thread that forks while it reads or writes a value must not leave the
+// child without settings: the fork waits for it, and both sides go on.
+[[maybe_unused]] const bool g_fork_waits =
+    pthread_atfork([] { g_key_mutex.lock(); }, [] { g_key_mutex.unlock(); },
+                   [] { g_key_mutex.unlock(); }) == 0;
 
 const char* key_folder(SettingsKey key) {
   return key == SettingsKey::Toolkit ? "quill-command-set-toolkit"
@@ -53,11 +66,17 @@ bool read_string_locked(const char* name, char (&text)[kSettingStringSize]) {
   return true;
 }
 
+// A default that cannot be stored (a read-only folder) is still the value:
+// the caller goes on with it, and the next process tries again.
 uint16_t read_u32_with_fallback(const char* name, uint32_t fallback, uint32_t* value) {
+  if (g_defaults_only) {
+    *value = fallback;
+    return 0;
+  }
   if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
   if (read_u32_locked(name, value)) return 0;
-  if (!write_u32_locked(name, fallback)) return TKREG_STRING_SAVE_ERR;
-  return read_u32_locked(name, value) ? uint16_t{0} : uint16_t{TKREG_STRING_NOT_FOUND_ERR};
+  if (!write_u32_locked(name, fallback) || !read_u32_locked(name, value)) *value = fallback;
+  return 0;
 }
 
 }  // namespace
@@ -66,13 +85,15 @@ bool open_settings_key(SettingsKey key) {
   std::lock_guard<std::mutex> guard(g_key_mutex);
   platform::close_settings_key(g_key);
   g_key = platform::open_settings_key(key_folder(key));
-  return g_key >= 0;
+  g_defaults_only = g_key < 0;
+  return true;
 }
 
 void close_settings_key() {
   std::lock_guard<std::mutex> guard(g_key_mutex);
   platform::close_settings_key(g_key);
   g_key = -1;
+  g_defaults_only = false;
 }
 
 uint16_t read_setting_u32(const char* name, uint32_t fallback, uint32_t* value) {
@@ -83,22 +104,25 @@ uint16_t read_setting_u32(const char* name, uint32_t fallback, uint32_t* value) 
 uint16_t read_setting_string(const char* name, const char* fallback,
                              char (&text)[kSettingStringSize]) {
   std::lock_guard<std::mutex> guard(g_key_mutex);
-  if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
-  if (read_string_locked(name, text)) return 0;
-  if (!platform::write_setting_bytes(g_key, name, fallback, std::strlen(fallback))) {
-    return TKREG_STRING_SAVE_ERR;
+  if (!g_defaults_only && g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
+  if (!g_defaults_only && read_string_locked(name, text)) return 0;
+  if (g_defaults_only ||
+      !platform::write_setting_bytes(g_key, name, fallback, std::strlen(fallback)) ||
+      !read_string_locked(name, text)) {
+    std::snprintf(text, sizeof text, "%s", fallback);
   }
-  return read_string_locked(name, text) ? uint16_t{0} : uint16_t{TKREG_STRING_NOT_FOUND_ERR};
+  return 0;
 }
 
 uint16_t write_setting_u32(const char* name, uint32_t value) {
   std::lock_guard<std::mutex> guard(g_key_mutex);
-  if (g_key < 0) return TKREG_NO_OPEN_KEY_ERR;
+  if (g_key < 0) return g_defaults_only ? TKREG_STRING_SAVE_ERR : TKREG_NO_OPEN_KEY_ERR;
   return write_u32_locked(name, value) ? uint16_t{0} : uint16_t{TKREG_STRING_SAVE_ERR};
 }
 
 void count_failed_command() {
   std::lock_guard<std::mutex> guard(g_key_mutex);
+  if (g_defaults_only) return;
   uint32_t count = 0;
   if (read_u32_with_fallback("CommandFailCount", 0, &count) != 0) return;
   write_u32_locked("CommandFailCount", count + 1);

@@ -14,13 +14,16 @@ enum class SettingsKey {
 
 constexpr size_t kSettingStringSize = 260;
 
-// Closes whatever key is open and opens (creating it) the given one.
-// False when it cannot be opened; no key is open then.
+// Closes whatever key is open and opens (creating it) the given one.  A key
+// whose folder cannot be had is open all the same, with nothing in it and
+// nowhere to store anything (the folder note says why), so that a process
+// without a home still works with the defaults: true either way.
 bool open_settings_key(SettingsKey key);
 void close_settings_key();
 
 // Reads a 32-bit value of the open key; when it is missing or not 4 bytes
-// long, writes fallback and reads again.  Returns 0 or a TKREG_ status.
+// long, writes fallback when it can and takes fallback as the value.
+// Returns 0, or TKREG_NO_OPEN_KEY_ERR when no key is open.
 uint16_t read_setting_u32(const char* name, uint32_t fallback, uint32_t* value);
 
 // The same for a string value, NUL-terminated into text.

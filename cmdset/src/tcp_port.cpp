@@ -113,6 +113,7 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* rese
   if (entry->socket >= 0) close(entry->socket);
   entry->socket = open_connection(address, tcp_port, timeout_ms);
   if (entry->socket < 0) return TKTCP_SOCKET_ERR;
+  platform::name_tcp_lock(address, tcp_port, &lock_of(*entry, platform::LockTransport::Tcp));
   entry->transport = Transport::Tcp;
   return 0;
 }

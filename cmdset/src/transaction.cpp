@@ -18,10 +18,11 @@ uint16_t exchange(const TransportOps& transport, Port& port, uint8_t* request,
 
 uint16_t locked_exchange(const TransportOps& transport, unsigned port, uint8_t* request,
                          uint8_t* response, int timeout_ms) {
-  platform::PortLockGuard lock(transport.lock, port, kPortLockTimeoutMs);
+  Port& entry = *port_entry(port);
+  platform::PortLockGuard lock(port, lock_of(entry, transport.lock), kPortLockTimeoutMs);
   if (lock.result() == platform::LockResult::TimedOut) return TKCMDSET_MUTEX_TIMEOUT_ERR;
   if (lock.result() == platform::LockResult::Failed) return TKCMDSET_MUTEX_FAILED_ERR;
-  return exchange(transport, *port_entry(port), request, response, timeout_ms);
+  return exchange(transport, entry, request, response, timeout_ms);
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* prod
     return TKCMDSET_DEVICE_NOT_FOUND_ERR;
   }
   entry->hid.device = hid_open_path(chosen->path);
+  if (entry->hid.device != nullptr) {
+    platform::name_usb_lock(chosen->path, chosen->serial_number,
+                            &lock_of(*entry, platform::LockTransport::Usb));
+  }
   hid_free_enumeration(list);
   if (entry->hid.device == nullptr) return TKCMDSET_DEVICE_OPEN_FAILED;
   entry->hid.open = 1;

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,92 +15,26 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "lock_helper.h"
 #include "sim_fixture.h"
-
-extern char** environ;
 
 namespace {
 
 using cmdset_test::elapsed_ms;
+using cmdset_test::Environment;
+using cmdset_test::Helper;
+using cmdset_test::HelperResult;
+using cmdset_test::parse;
+using cmdset_test::steady_us;
 using vantorsim::FaultKind;
 
 constexpr uint8_t kStatusOpcode = 0x02;
-
-// The helper process of port_helper.cpp, with its standard output on a pipe.
-class Helper {
- public:
-  explicit Helper(uint8_t port, char** environment = environ) {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    std::string port_text = std::to_string(port);
-    char* argv[] = {const_cast<char*>(CMDSET_PORT_HELPER), port_text.data(), nullptr};
-    int failed = posix_spawn(&pid_, CMDSET_PORT_HELPER, &actions, nullptr, argv, environment);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    output_ = pipe_fds[0];
-    if (failed != 0) throw std::runtime_error("cannot start " CMDSET_PORT_HELPER);
-  }
-  ~Helper() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(output_);
-  }
-
-  // The next line the helper prints, or "" after timeout_ms.
-  std::string line(int timeout_ms = 10000) {
-    std::string text;
-    auto start = std::chrono::steady_clock::now();
-    char c = 0;
-    while (elapsed_ms(start) < timeout_ms) {
-      pollfd readable{output_, POLLIN, 0};
-      if (poll(&readable, 1, 100) <= 0) continue;
-      if (read(output_, &c, 1) != 1) break;
-      if (c == '\n') return text;
-      text += c;
-    }
-    return "";
-  }
-
-  void kill_now() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
-
-struct HelperResult {
-  unsigned status = 0;
-  unsigned word = 0;
-  long long ms = 0;
-  long long end_us = 0;  // steady clock, shared by the processes of the machine
-};
-
-HelperResult parse(const std::string& line) {
-  HelperResult r;
-  EXPECT_EQ(4, std::sscanf(line.c_str(), "status %u word %u ms %lld end_us %lld", &r.status,
-                           &r.word, &r.ms, &r.end_us))
-      << line;
-  return r;
-}
-
-long long steady_us() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 class CmdsetPortLock : public cmdset_test::SimFixture {
  protected:
@@ -135,6 +71,36 @@ class CmdsetPortLock : public cmdset_test::SimFixture {
         << "the child shared the parent's turn";
     EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
     EXPECT_EQ(1u, controller().request_count());
+  }
+
+  // While port 0 holds its controller, a port to another controller is
+  // served at once and a port to the same one waits and gives up.
+  void expect_turns_on_the_same_controller_only(uint8_t other, uint8_t same) {
+    auto holder = hold_port();
+    uint16_t word = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, tkcmdset_status(other, &word));
+    EXPECT_LT(elapsed_ms(start), 1500);
+    EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, tkcmdset_status(same, &word));
+    holder.get();
+  }
+
+  // While this process holds the controller, another one waits and gives
+  // up, and the holder's command goes on undisturbed.
+  void expect_another_process_waits() {
+    controller().clear_log();
+    auto holder = hold_port();
+    Helper second(0);
+    ASSERT_EQ("ready", second.line());
+    EXPECT_EQ(TKCMDSET_MUTEX_TIMEOUT_ERR, parse(second.line()).status);
+    EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{5}), holder.get());
+    EXPECT_EQ(1u, controller().request_count());
+  }
+
+  // The lock file of the fixture's controller.
+  std::string lock_name() { return "TCP_127.0.0.1_" + std::to_string(sim().tcp_port()); }
+  std::string lock_file() {
+    return cmdset_test::process_runtime_dir() + "/linkwerk/" + lock_name();
   }
 
   // The request has reached the simulator, so its sender holds the lock.
@@ -211,38 +177,27 @@ TEST_F(CmdsetPortLock, KilledHolderHandsThePortToTheWaitingProcess) {
   EXPECT_LT(handover_us, 1000 * 1000);
 }
 
-TEST_F(CmdsetPortLock, OtherPortsAreNotHeldUp) {
-  ASSERT_EQ(0, connect_tcp(1));
-  auto holder = hold_port();
-  uint16_t word = 0;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(0, tkcmdset_status(1, &word));
-  EXPECT_LT(elapsed_ms(start), 1500);
-  holder.get();
+// The turn is the controller's: another port to the same one waits, a port
+// to another controller does not.
+TEST_F(CmdsetPortLock, PortsTakeTurnsOnlyOnTheSameController) {
+  auto other = start_simulator("device1", vantorsim::Gen2Options());
+  set_setting_u32("TCP Port", other->tcp_port());
+  ASSERT_EQ(0, tkcmdset_connect(1, cmdset_test::kProduct, "127.0.0.1"));
+  ASSERT_EQ(0, connect_tcp(2));
+  expect_turns_on_the_same_controller_only(1, 2);
 }
 
-// The environment of this process with XDG_RUNTIME_DIR replaced (or
-// removed, for nullptr) and HOME set.
-class Environment {
- public:
-  Environment(const char* runtime, const std::string& home) {
-    for (char** v = environ; *v != nullptr; ++v) {
-      std::string entry(*v);
-      if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
-        variables_.push_back(entry);
-      }
-    }
-    if (runtime != nullptr) variables_.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
-    variables_.push_back("HOME=" + home);
-    for (std::string& v : variables_) pointers_.push_back(v.data());
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> variables_;
-  std::vector<char*> pointers_;
-};
+// Over USB the turn is the device's, known by its serial number wherever
+// it is plugged in.
+TEST_F(CmdsetPortLock, UsbPortsTakeTurnsOnlyOnTheSameDevice) {
+  vantorsim::Gen2Options other;
+  other.serial = "E5800999";
+  add_usb_device("device1", other);
+  ASSERT_EQ(0, open_usb(0));
+  ASSERT_EQ(0, open_usb(1));
+  ASSERT_EQ(0, tkcmdset_init_ex(2, cmdset_test::kProduct, "E5800123"));
+  expect_turns_on_the_same_controller_only(1, 2);
+}
 
 // Anyone who may write to the lock folder could hold or replace the locks:
 // such a folder is refused, also behind a symbolic link, and every command
@@ -284,7 +239,7 @@ TEST_F(CmdsetPortLock, LockFolderMustBeTheUsers) {
   struct stat info {};
   std::string system_runtime = "/run/user/" + std::to_string(getuid());
   if (stat(system_runtime.c_str(), &info) != 0) {
-    EXPECT_EQ(0, stat((base + "/home/.linkwerk-locks/TCP_sema_0").c_str(), &info));
+    EXPECT_EQ(0, stat((base + "/home/.linkwerk-locks/" + lock_name()).c_str(), &info));
   }
   if (made_squat) rmdir(squatted.c_str());
 }
@@ -325,20 +280,232 @@ TEST_F(CmdsetPortLock, ChildForkedDuringTheParentsTurnWaits) {
 
 // Whatever a lock file holds when nobody uses it (left by a process killed
 // while making it, by another build, by anything) is made over, not
-// trusted and not refused.  48 bytes is the size of a real one here.
+// trusted and not refused.  40 bytes is the size of a real one here.
 TEST_F(CmdsetPortLock, LockFileOfAnotherSizeOrContentIsMadeOver) {
   cmdset_test::TempDir scratch;
   const std::string runtime = scratch.path() + "/runtime";
   mkdir(runtime.c_str(), 0700);
   mkdir((runtime + "/linkwerk").c_str(), 0700);
-  for (size_t size : {size_t{3}, size_t{48}, size_t{4096}}) {
+  for (size_t size : {size_t{3}, size_t{40}, size_t{4096}}) {
     SCOPED_TRACE(size);
-    cmdset_test::write_file(runtime + "/linkwerk/TCP_sema_0", std::vector<uint8_t>(size, 0xFF));
+    cmdset_test::write_file(runtime + "/linkwerk/" + lock_name(), std::vector<uint8_t>(size, 0xFF));
     Environment environment(runtime.c_str(), scratch.path());
     Helper helper(0, environment.get());
     ASSERT_EQ("ready", helper.line());
     EXPECT_EQ(0u, parse(helper.line()).status);
   }
+}
+
+// A lock file cut short under a process that uses it costs that process
+// nothing (a mapped file would kill it with SIGBUS at its next command),
+// and the process writes the file back, so the next process still takes
+// turns with it.
+TEST_F(CmdsetPortLock, ShrunkLockFileKillsNobodyAndIsWrittenBack) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));
+  ASSERT_EQ(0, truncate(lock_file().c_str(), 0));
+  EXPECT_EQ(0, tkcmdset_status(0, &word));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the users' look at the file
+  EXPECT_EQ(0, tkcmdset_status(0, &word));
+  struct stat info {};
+  ASSERT_EQ(0, stat(lock_file().c_str(), &info));
+  EXPECT_EQ(40, info.st_size);
+
+  expect_another_process_waits();
+}
+
+// The system may clean up runtime files nobody touched for hours unless
+// they carry the sticky bit.  A file deleted all the same is noticed: its
+// users move to the one a newcomer makes, and take turns with it again.
+TEST_F(CmdsetPortLock, DeletedLockFileIsNoticedAndTurnsGoOn) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));
+  struct stat info {};
+  ASSERT_EQ(0, stat(lock_file().c_str(), &info));
+  EXPECT_NE(0u, info.st_mode & S_ISVTX);
+  ASSERT_EQ(0, unlink(lock_file().c_str()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+  expect_another_process_waits();
+}
+
+// A process that exits while another of its threads is in a command lets
+// go of the lock as it ends; nothing at unload may keep the system from
+// doing so.
+TEST_F(CmdsetPortLock, ExitDuringAnotherThreadsCommandFreesTheLock) {
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 3000, "", 1});
+  Helper leaver(0, environ, "exit-mid-command");
+  ASSERT_EQ("ready", leaver.line());
+  ASSERT_EQ("exiting", leaver.line());
+  int status = leaver.wait_exit();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(1u, controller().request_count());
+
+  uint16_t word = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, tkcmdset_status(0, &word));
+  EXPECT_LT(elapsed_ms(start), 1000);
+}
+
+// A child forked while another thread opens the port's lock file must not
+// inherit that thread's claim on the opening and wait for it forever.
+TEST_F(CmdsetPortLock, ChildForkedWhileTheLockIsOpenedGetsItsOwnTurn) {
+  mkdir((cmdset_test::process_runtime_dir() + "/linkwerk").c_str(), 0700);
+  int blocker = open(lock_file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(blocker, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(0, fcntl(blocker, F_OFD_SETLK, &whole));  // as a process making the file would
+  auto opener = std::async(std::launch::async, [] {
+    uint16_t word = 0;
+    return tkcmdset_status(0, &word);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the opener waits on the file
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint16_t word = 0;
+    _exit(tkcmdset_status(0, &word) == 0 && word == 5 ? 0 : 1);
+  }
+  whole.l_type = F_UNLCK;
+  fcntl(blocker, F_OFD_SETLK, &whole);
+  EXPECT_EQ(0, opener.get());
+  int child_status = -1;
+  waitpid(child, &child_status, 0);
+  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0) << child_status;
+  close(blocker);
+}
+
+// In a forked child: the helper for port 0, printing into output.  Only
+// calls that are safe after fork() in a threaded process.
+[[noreturn]] void exec_helper(int output, char** environment) {
+  dup2(output, STDOUT_FILENO);
+  char port_text[] = "0";
+  char* argv[] = {const_cast<char*>(CMDSET_PORT_HELPER), port_text, nullptr};
+  execve(CMDSET_PORT_HELPER, argv, environment);
+  _exit(78);
+}
+
+// What a child printed into the pipe until it ended, and its wait status.
+std::string output_of(pid_t child, int (&pipe_fds)[2], int* status) {
+  close(pipe_fds[1]);
+  std::string output;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  close(pipe_fds[0]);
+  waitpid(child, status, 0);
+  return output;
+}
+
+// A lock folder on a full filesystem (a user's runtime folder is a small
+// tmpfs any of their processes can fill) fails the command with a status
+// and a note that names the folder; it must not kill the process.  Needs a
+// mount namespace of its own to mount the small filesystem in.
+TEST_F(CmdsetPortLock, FullLockFolderFailsTheCommandAndKillsNobody) {
+  cmdset_test::TempDir scratch;
+  const std::string full = scratch.path() + "/full";
+  mkdir(full.c_str(), 0700);
+  Environment environment(full.c_str(), scratch.path());
+  int to_parent[2];
+  ASSERT_EQ(0, pipe2(to_parent, O_CLOEXEC));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only calls that are safe after fork() in a threaded process.
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("small", full.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+      _exit(77);
+    }
+    int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    static char block[4096];
+    while (write(filler, block, sizeof block) > 0) {
+    }
+    close(filler);
+    exec_helper(to_parent[1], environment.get());
+  }
+  int status = -1;
+  const std::string output = output_of(child, to_parent, &status);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "no mount namespace of our own here (needs root): " << std::strerror(errno);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "helper ended with wait status " << status << ", printed: " << output;
+  EXPECT_NE(std::string::npos, output.find("status 55333 ")) << output;
+  EXPECT_NE(std::string::npos, output.find(full + "/linkwerk")) << output;
+  EXPECT_NE(std::string::npos, output.find("No space left on device")) << output;
+}
+
+// One controller that stops answering (its simulator stopped by SIGSTOP)
+// holds up only the process that talks to it: processes that talk to the
+// other controllers at the same time, on the same port number, never wait.
+TEST_F(CmdsetPortLock, StoppedControllerHoldsUpOnlyItsOwnClients) {
+  Helper stopped({VANTORSIM_PROGRAM, "--port", "0"}, environ);
+  const std::string banner = stopped.line();
+  std::string ready = stopped.line();
+  const size_t colon = ready.find("127.0.0.1:");
+  ASSERT_NE(std::string::npos, colon) << banner << " / " << ready;
+  const uint32_t stopped_port = static_cast<uint32_t>(std::stoul(ready.substr(colon + 10)));
+  kill(stopped.pid(), SIGSTOP);
+
+  constexpr int kHealthy = 4;
+  std::vector<std::unique_ptr<vantorsim::Simulator>> healthy;
+  std::vector<std::unique_ptr<cmdset_test::TempDir>> configs;
+  std::vector<std::unique_ptr<Environment>> environments;
+  auto environment_for = [&](uint32_t tcp_port) {
+    configs.push_back(std::make_unique<cmdset_test::TempDir>());
+    vantorsim::testing::write_u32_setting(configs.back()->path(), cmdset_test::kTcpKey,
+                                          "TCP Port", tcp_port);
+    environments.push_back(std::make_unique<Environment>(
+        cmdset_test::process_runtime_dir().c_str(), configs.back()->path(),
+        configs.back()->path()));
+    return environments.back()->get();
+  };
+  Helper stuck(0, environment_for(stopped_port));
+  ASSERT_EQ("ready", stuck.line());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its command waits, lock held
+
+  std::vector<std::unique_ptr<Helper>> clients;
+  for (int i = 0; i < kHealthy; ++i) {
+    healthy.push_back(start_simulator("healthy" + std::to_string(i), vantorsim::Gen2Options()));
+    clients.push_back(std::make_unique<Helper>(0, environment_for(healthy.back()->tcp_port())));
+  }
+  for (auto& client : clients) {
+    ASSERT_EQ("ready", client->line());
+    HelperResult result = parse(client->line());
+    EXPECT_EQ(0u, result.status);
+    EXPECT_LT(result.ms, 1000);
+  }
+  EXPECT_EQ(TKTCP_READ_TIMEOUT_ERR, parse(stuck.line()).status);
+  kill(stopped.pid(), SIGCONT);
+}
+
+// Robust mutexes know their holder by thread id, which another PID
+// namespace may give to another thread: a process there must be refused
+// while this one uses the lock, not share it.  Needs root for the namespace.
+TEST_F(CmdsetPortLock, ProcessOfAnotherPidNamespaceIsRefused) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));  // this process uses the lock now
+  int to_parent[2];
+  ASSERT_EQ(0, pipe2(to_parent, O_CLOEXEC));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    pid_t inner = fork();  // the first process of the new namespace
+    if (inner == 0) {
+      exec_helper(to_parent[1], environ);
+    }
+    int status = -1;
+    waitpid(inner, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 79);
+  }
+  int status = -1;
+  const std::string output = output_of(child, to_parent, &status);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "no PID namespace of our own here (needs root)";
+  }
+  EXPECT_NE(std::string::npos, output.find("status 55333 ")) << output;
+  EXPECT_NE(std::string::npos, output.find("another PID or IPC namespace")) << output;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/folder_note.h"
 #include "platform/home_folder.h"
 
 namespace linkwerk::platform {
@@ -59,12 +60,23 @@ bool write_all(int fd, const void* bytes, size_t length) {
 
 int open_settings_key(const char* name) {
   char path[PATH_MAX];
-  if (!config_home(path)) return -1;
+  if (!config_home(path)) {
+    note_folder(Folder::Settings, "",
+                "could be found (no XDG_CONFIG_HOME, no home folder): the default settings "
+                "are used and not stored");
+    return -1;
+  }
   size_t used = std::strlen(path);
   int n = std::snprintf(path + used, sizeof path - used, "/%s/%s", kVendorFolder, name);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return -1;
-  if (!make_folders(path)) return -1;
-  return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int key = make_folders(path) ? open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (key < 0) {
+    note_folder_error(Folder::Settings, path,
+                      "cannot be made, so the default settings are used and not stored", errno);
+  } else {
+    note_folder(Folder::Settings, path, nullptr);
+  }
+  return key;
 }
 
 void close_settings_key(int key) {

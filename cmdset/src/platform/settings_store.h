@@ -13,7 +13,8 @@ namespace linkwerk::platform {
 
 // Opens the key folder `name` (one path component), creating it and its
 // parents with mode 0700 when missing.  Returns a directory descriptor, or
-// -1 when no configuration folder can be found or made.
+// -1 when no configuration folder can be found or made (the folder note
+// says which and why).
 int open_settings_key(const char* name);
 void close_settings_key(int key);
 
