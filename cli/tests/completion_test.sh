@@ -39,10 +39,10 @@ vantorctl set --output 1 pulse|pulseWidth= pulseDelay=
 vantorctl set --output 1 mode = c|continuous
 vantorctl set --output 1 mode =|pulsed train continuous test
 vantorctl settings diff2 = _|on off
-vantorctl --json _|list info get set program save trigger errors settings network
+vantorctl --json _|list info get set program save trigger errors settings network config watch
 vantorctl info _|
 vantorctl network --f|--factory
-vantorctl errors --|--usb --host --timeout --json --help --version --clear
+vantorctl errors --|--usb --host --hosts --jobs --timeout --json --help --version --clear
 CASES
 
 # zsh: the builtins print what they would offer.

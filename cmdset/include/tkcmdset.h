@@ -93,8 +93,9 @@ enum tkcmdset_status_code {
  * at their first command a second later; until then a newcomer may not wait
  * for them. */
 
-/* The folders of tkcmdset_get_folder_problem. */
+/** tkcmdset_get_folder_problem: the per-user settings folder. */
 #define TKCMDSET_SETTINGS_FOLDER 0
+/** tkcmdset_get_folder_problem: the port lock folder. */
 #define TKCMDSET_LOCK_FOLDER 1
 
 /** Why the settings folder (TKCMDSET_SETTINGS_FOLDER) or the port lock
@@ -102,6 +103,9 @@ enum tkcmdset_status_code {
  * names the folder, e.g. "the port lock folder /run/user/1000/linkwerk is
  * writable by other users"; "" when it served.  For the message beside a
  * TKCMDSET_MUTEX_FAILED_ERR.  The text is terminated within length.
+ * @param folder  TKCMDSET_SETTINGS_FOLDER or TKCMDSET_LOCK_FOLDER.
+ * @param text    receives the sentence.
+ * @param length  the size of text in bytes.
  * @returns 0. */
 TKCMDSET_API uint16_t tkcmdset_get_folder_problem(uint8_t folder, char* text, uint16_t length);
 

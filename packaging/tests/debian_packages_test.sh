@@ -47,7 +47,7 @@ declare -A files=(
     usr/share/doc/libvantorlib-dev/examples/show_output.c"
   [vantordesk]="usr/bin/vantordesk $man/vantordesk.1.gz usr/share/applications/$id.desktop
     usr/share/metainfo/$id.metainfo.xml $icons/128x128/apps/$id.png $icons/scalable/apps/$id.svg
-    usr/share/doc/vantordesk/user-guide.md $(docs vantordesk overrides)"
+    usr/share/doc/vantordesk/user-guide.md.gz $(docs vantordesk overrides)"
   [vantorctl]="usr/bin/vantorctl $man/vantorctl.1.gz usr/share/doc/vantorctl/vantorctl.md.gz
     usr/share/bash-completion/completions/vantorctl usr/share/zsh/vendor-completions/_vantorctl
     $(docs vantorctl)"
