@@ -17,6 +17,7 @@
 
 #include <array>
 
+class ControllerGate;
 class JsonLoader;
 
 namespace Ui {
@@ -24,8 +25,8 @@ class MainWindow;
 }
 
 // The program's one window: device selection, the two output editors and
-// what couples them, the status lamp and the menus.  Every device call runs
-// here, in the GUI thread, except the network search.
+// what couples them, the status lamp and the menus.  Every device call but
+// the network search goes through the window's ControllerGate.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     void connectPriorityActions();
     void connectMenuActions();
     void connectProfileLoader();
+    void connectWaitDisplay();
     void startNetworkSearch();
     void startSavedConnectionsLoad();
 
@@ -116,6 +118,10 @@ private:
     quint8 apiPort() const { return static_cast<quint8>(port); }
 
     Ui::MainWindow *ui;
+    ControllerGate *gate = nullptr;
+    // "at 10.0.0.7" or "on USB port 0": where the controller is, for the
+    // text shown while a call waits.
+    QString controllerPlace;
     QButtonGroup sourceGroup;
     int port = -1;
     quint8 validOutputs = 0;
