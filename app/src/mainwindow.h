@@ -47,6 +47,11 @@ public:
 
     static const char *const kClientName;
 
+    // Connect as the user would: choose the address or the USB port, then
+    // press Connect.
+    void connectToAddress(const QString &address);
+    void connectToUsbPort(int usbPort);
+
 signals:
     void connected(bool);
 

@@ -62,6 +62,20 @@ void MainWindow::connectDevice()
     }
 }
 
+void MainWindow::connectToAddress(const QString &address)
+{
+    ui->useIPBox->setChecked(true);
+    ui->ipBox->setEditText(address);
+    connectDevice();
+}
+
+void MainWindow::connectToUsbPort(int usbPort)
+{
+    ui->useUSBBox->setChecked(true);
+    ui->portSelect->setCurrentIndex(usbPort);
+    connectDevice();
+}
+
 bool MainWindow::openSelectedDevice()
 {
     char clientName[32] = {};
