@@ -104,6 +104,9 @@ private:
     void refillAddressList(const DeviceList &entries);
     void connectToChosen();
 
+    // Profiles
+    QString chooseProfileToSave();
+
     // Dialogs
     void applyDeviceSettings(quint8 spare);
     QList<DeviceError> readDeviceErrors();
