@@ -123,6 +123,8 @@ void MainWindow::connectWaitDisplay()
 {
     auto *waitLabel = new QLabel(this);
     waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    // Apart from a message the label crowds in a narrow window.
+    waitLabel->setContentsMargins(12, 0, 0, 0);
     waitLabel->hide();
     statusBar()->addPermanentWidget(waitLabel);
     connect(gate, &ControllerGate::waitShown, this, [waitLabel](const QString &text) {
