@@ -9,11 +9,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
 // Calls that answer at once never flash the cursor or the status bar.
 constexpr int kShowWaitAfterMs = 150;
+// Most calls are answered within this; waiting for them without an event
+// loop costs less than starting one and is too short to miss a repaint.
+constexpr std::chrono::milliseconds kQuickAnswer{2};
 
 // Set when the application was told to quit during a wait.  The library's
 // pause before a rollback then ends early: the window is closing and
@@ -126,6 +130,8 @@ bool ControllerGate::runJob(const QString &what, const std::function<void()> &jo
 // waits for the call without events, as the window is going anyway.
 void ControllerGate::waitWithEvents()
 {
+    if (returnedWithin(kQuickAnswer))
+        return;
     QEventLoop loop;
     connect(this, &ControllerGate::callReturned, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (returned())
@@ -198,6 +204,12 @@ void ControllerGate::hand(const std::function<void()> *job)
         jobReturned = false;
     }
     handedOver.notify_all();
+}
+
+bool ControllerGate::returnedWithin(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> lock(handOver);
+    return handedOver.wait_for(lock, time, [this] { return jobReturned; });
 }
 
 bool ControllerGate::returned()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,7 @@ private:
     void serveCalls();
     void hand(const std::function<void()> *job);
     bool returned();
+    bool returnedWithin(std::chrono::milliseconds time);
     void waitForReturn();
 
     QString controller;
