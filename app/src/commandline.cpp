@@ -6,6 +6,11 @@
 
 namespace {
 
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("StartOptions", source);
+}
+
 // The choices of the window's USB port list.
 constexpr int kLastUsbPort = 4;
 // What the window's address buffer holds.
@@ -26,15 +31,13 @@ bool takeUsbPort(const QString &text, int *port)
 bool parseStartOptions(const QStringList &arguments, StartOptions *options, QString *error)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QCoreApplication::translate("StartOptions", "Sets up and programs LED strobe controllers."));
+    parser.setApplicationDescription(translated("Sets up and programs LED strobe controllers."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  QCoreApplication::translate("StartOptions", "Connect to the controller at <address>."),
+    const QCommandLineOption host(QStringLiteral("host"), translated("Connect to the controller at <address>."),
                                   QStringLiteral("address"));
     const QCommandLineOption usb(QStringLiteral("usb"),
-                                 QCoreApplication::translate("StartOptions", "Connect to the controller on USB port <n> (0 to 4)."),
+                                 translated("Connect to the controller on USB port <n> (0 to 4)."),
                                  QStringLiteral("n"));
     parser.addOption(host);
     parser.addOption(usb);
@@ -53,24 +56,24 @@ bool parseStartOptions(const QStringList &arguments, StartOptions *options, QStr
         return true;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QCoreApplication::translate("StartOptions", "Unexpected argument: %1")
+        *error = translated("Unexpected argument: %1")
                      .arg(parser.positionalArguments().first());
         return false;
     }
     if (parser.isSet(host) && parser.isSet(usb)) {
-        *error = QCoreApplication::translate("StartOptions", "--host and --usb cannot be combined");
+        *error = translated("--host and --usb cannot be combined");
         return false;
     }
     if (parser.isSet(host)) {
         options->host = parser.value(host).trimmed();
         if (options->host.isEmpty() || options->host.size() > kLongestAddress) {
-            *error = QCoreApplication::translate("StartOptions", "--host takes an address of 1 to %1 characters")
+            *error = translated("--host takes an address of 1 to %1 characters")
                          .arg(kLongestAddress);
             return false;
         }
     }
     if (parser.isSet(usb) && !takeUsbPort(parser.value(usb), &options->usbPort)) {
-        *error = QCoreApplication::translate("StartOptions", "--usb takes a port number from 0 to %1").arg(kLastUsbPort);
+        *error = translated("--usb takes a port number from 0 to %1").arg(kLastUsbPort);
         return false;
     }
     return true;

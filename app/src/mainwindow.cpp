@@ -2,9 +2,9 @@
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
+#include "controllergate.h"
 #include "devicefinder.h"
 #include "jsonloader.h"
-#include "controllergate.h"
 #include "vantorlib.h"
 #include "workerthread.h"
 
@@ -88,7 +88,8 @@ void MainWindow::showAbout()
 void MainWindow::connectMenuActions()
 {
     connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(ui->deviceSettingsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showDeviceSettings));
+    connect(ui->deviceSettingsAct, &QAction::triggered, this,
+            unlessWaiting(this, gate, &MainWindow::showDeviceSettings));
     connect(ui->netSetsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showNetworkSettings));
     connect(ui->deviceInfoAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showDeviceInfo));
     connect(ui->showErrorsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showErrors));

@@ -295,7 +295,8 @@ bool OutputEditor::read(int generation)
 
 bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
 {
-    quint16 status = gate.run(readingText(), [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_ACTIVE, cfg); });
+    quint16 status = gate.run(readingText(),
+                              [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_ACTIVE, cfg); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Get channel config"));
         return false;
@@ -303,7 +304,8 @@ bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
     // A first-generation controller can come up with empty active settings;
     // its stored defaults are then the better picture.
     if (generation == kFirstGeneration && cfg->pulseWidth == 0 && cfg->current == 0.0f) {
-        status = gate.run(readingText(), [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, cfg); });
+        status = gate.run(readingText(),
+                          [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, cfg); });
         if (status != 0)
             emit failed(status, QStringLiteral("Get channel config (default fallback)"));
     }
@@ -332,7 +334,8 @@ bool OutputEditor::readLightName(int generation, char *light, size_t size)
 // failed or zero current limit, or a zero frequency, does not.
 bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uint16_t *frequency)
 {
-    quint16 status = gate.run(limitsText(), [&] { return api_calc_max_current(port, apiOutput(), cfg.pulseWidth, currentLimit); });
+    quint16 status = gate.run(limitsText(),
+                              [&] { return api_calc_max_current(port, apiOutput(), cfg.pulseWidth, currentLimit); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max current (channel %1)").arg(number));
         return false;
@@ -341,7 +344,8 @@ bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uin
         emit failed(0, QStringLiteral("Max frequency 0 for channel %1").arg(number));
         return false;
     }
-    status = gate.run(limitsText(), [&] { return api_calc_max_freq(port, apiOutput(), cfg.pulseWidth, cfg.current, frequency); });
+    status = gate.run(limitsText(),
+                      [&] { return api_calc_max_freq(port, apiOutput(), cfg.pulseWidth, cfg.current, frequency); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max frequency (channel %1)").arg(number));
     } else if (*frequency == 0) {
@@ -373,7 +377,8 @@ void OutputEditor::recalcFromWidth()
 
     if (prioritizeCurrent) {
         float limit = 0.0f;
-        const quint16 status = gate.run(limitsText(), [&] { return api_calc_max_current(port, apiOutput(), width, &limit); });
+        const quint16 status = gate.run(limitsText(),
+                                        [&] { return api_calc_max_current(port, apiOutput(), width, &limit); });
         if (status != 0) {
             emit failed(status, QStringLiteral("Calc max current"));
         } else if (limit > kSmallestCurrentLimit) {
@@ -392,7 +397,8 @@ void OutputEditor::recalcFromCurrent()
 
     if (!prioritizeCurrent) {
         uint32_t limit = 0;
-        const quint16 status = gate.run(limitsText(), [&] { return api_calc_max_width(port, apiOutput(), current, &limit); });
+        const quint16 status = gate.run(limitsText(),
+                                        [&] { return api_calc_max_width(port, apiOutput(), current, &limit); });
         if (status != 0) {
             emit failed(status, QStringLiteral("Calc max width"));
         } else {
@@ -407,7 +413,8 @@ void OutputEditor::recalcFromCurrent()
 void OutputEditor::showMaxFrequency(quint32 width, float current)
 {
     uint16_t frequency = 0;
-    const quint16 status = gate.run(limitsText(), [&] { return api_calc_max_freq(port, apiOutput(), width, current, &frequency); });
+    const quint16 status = gate.run(limitsText(),
+                                    [&] { return api_calc_max_freq(port, apiOutput(), width, current, &frequency); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max frequency"));
         return;
@@ -436,7 +443,8 @@ bool OutputEditor::writeConfig(int generation, const ChannelConfig &cfg)
 bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource)
 {
     const quint16 status =
-        gate.run(tr("Program output %1").arg(number), [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
+        gate.run(tr("Program output %1").arg(number),
+                 [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
     if (status != 0)
         emit failed(status, errorSource);
     return status == 0;
@@ -444,7 +452,8 @@ bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const 
 
 void OutputEditor::test()
 {
-    const quint16 status = gate.run(tr("Trigger output %1").arg(number), [this] { return api_trigger(port, apiOutput()); });
+    const quint16 status = gate.run(tr("Trigger output %1").arg(number),
+                                    [this] { return api_trigger(port, apiOutput()); });
     if (status != 0)
         emit failed(status, QStringLiteral("Trigger output %1").arg(number));
 }

@@ -42,7 +42,8 @@ void SavedConnectionsDialog::addConnection()
     if (dialog.exec() != QDialog::Accepted)
         return;
     connectionTexts << dialog.connectionText();
-    changeList.push_back({connections::Change::Kind::Add, {}, connections::deviceFromConnectionText(dialog.connectionText())});
+    changeList.push_back(
+        {connections::Change::Kind::Add, {}, connections::deviceFromConnectionText(dialog.connectionText())});
     refresh();
 }
 
