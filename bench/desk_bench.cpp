@@ -6,6 +6,11 @@
 //   Connect: one press of Connect until both outputs are read and their
 //     limits computed, over USB and over TCP.  The limit recalculations the
 //     window then debounces by 100 ms run between the timed presses.
+//   RepaintGapWhileUnanswered: the longest time the window goes without a
+//     paint while the controller stops answering, with the window asking
+//     for a repaint every 10 ms: the idle keep-alive poll, a press of
+//     Program and a press of Connect to an address that accepts the
+//     connection and then never answers.  The time reported is that gap.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,15 +23,19 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "bench_environment.h"
 #include "mainwindow.h"
 #include "vantorsim/gen2_model.h"
+#include "vantorsim/loopback_listener.h"
 #include "vantorsim/simulator.h"
 
 extern char** environ;
@@ -133,8 +142,109 @@ void Connect(benchmark::State& state) {
   }
 }
 
+// Asks for a repaint of the whole window every 10 ms and keeps the longest
+// gap between two paints it sees, the time before the first and after the
+// last included.
+class RepaintGapMeter : public QObject {
+ public:
+  explicit RepaintGapMeter(QWidget& window) : window_(window) {
+    window_.installEventFilter(this);
+    QObject::connect(&ticker_, &QTimer::timeout, &window_, [this] { window_.update(); });
+    ticker_.start(10);
+    clock_.start();
+  }
+  ~RepaintGapMeter() override { window_.removeEventFilter(this); }
+
+  int64_t longest_gap_ns() const { return std::max<int64_t>(longest_, clock_.nsecsElapsed() - last_); }
+  int paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Paint) {
+      const int64_t now = clock_.nsecsElapsed();
+      longest_ = std::max<int64_t>(longest_, now - last_);
+      last_ = now;
+      ++paints_;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget& window_;
+  QTimer ticker_;
+  QElapsedTimer clock_;
+  int64_t last_ = 0;
+  int64_t longest_ = 0;
+  int paints_ = 0;
+};
+
+enum class Stall { Idle, Program, Connect };
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < timeout_ms) QTest::qWait(5);
+  return done();
+}
+
+void RepaintGapWhileUnanswered(benchmark::State& state) {
+  const Stall stall = static_cast<Stall>(state.range(0));
+  vantorsim::SimulatorOptions options;
+  options.usb_directory = bench::scratch_folder();
+  vantorsim::Simulator sim(vantorsim::make_gen2_model(), options);
+  // Accepts connections (the system completes them) and never answers.
+  const int silent = vantorsim::testing::listen_on_loopback(0, 4);
+  bench::write_tcp_port_setting(stall == Stall::Connect ? vantorsim::testing::bound_port(silent)
+                                                        : sim.tcp_port());
+  constexpr uint8_t kStatus = 0x02;
+  constexpr uint8_t kSetPulseConfig = 173;
+
+  for (auto _ : state) {
+    MainWindow window;
+    window.show();
+    child<QAbstractButton>(window, "useIPBox")->click();
+    child<QComboBox>(window, "ipBox")->setEditText(QStringLiteral("127.0.0.1"));
+    QAbstractButton* connect = child<QAbstractButton>(window, "connectButton");
+    if (stall != Stall::Connect) {
+      connect->click();
+      if (!wait_until([&] { return !window.calculationsPending(); }, 5000) || window.readOutputs() != 3) {
+        state.SkipWithError("the connection did not read both outputs");
+        break;
+      }
+    }
+    QTest::qWait(50);
+    sim.controller().set_fault(stall == Stall::Idle ? kStatus : kSetPulseConfig, {vantorsim::FaultKind::NoAnswer});
+    RepaintGapMeter meter(window);
+    QElapsedTimer stalled;
+    stalled.start();
+    switch (stall) {
+      case Stall::Idle:
+        // The next keep-alive poll finds no answer and disconnects.
+        wait_until([&] { return window.openPort() < 0; }, 30000);
+        break;
+      case Stall::Program:
+        child<QAbstractButton>(window, "programButton")->click();
+        wait_until([&] { return window.receivedErrors().size() >= 2; }, 30000);
+        break;
+      case Stall::Connect:
+        connect->click();
+        wait_until([&] { return !window.receivedErrors().isEmpty(); }, 30000);
+        break;
+    }
+    const double stalled_ms = static_cast<double>(stalled.elapsed());
+    QTest::qWait(50);
+    state.SetIterationTime(static_cast<double>(meter.longest_gap_ns()) / 1e9);
+    state.counters["stall_ms"] = stalled_ms;
+    state.counters["paints"] = meter.paints();
+    sim.controller().clear_faults();
+  }
+  close(silent);
+}
+
 }  // namespace
 
+BENCHMARK(RepaintGapWhileUnanswered)->ArgName("idle0_program1_connect2")->DenseRange(0, 2)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartToFirstPaint)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Connect)->ArgName("tcp")->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)
     ->Unit(benchmark::kMillisecond);

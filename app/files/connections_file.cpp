@@ -7,6 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace connections {
@@ -42,6 +48,17 @@ QString stringValue(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? value.toString() : QString();
+}
+
+bool sameEntry(const Device_t &one, const Device_t &other)
+{
+    return nameOf(one) == nameOf(other) && addressOf(one) == addressOf(other);
+}
+
+DeviceList::iterator find(DeviceList *entries, const Device_t &entry)
+{
+    return std::find_if(entries->begin(), entries->end(),
+                        [&entry](const Device_t &candidate) { return sameEntry(candidate, entry); });
 }
 
 } // namespace
@@ -149,6 +166,64 @@ QByteArray connectionsText(const DeviceList &entries)
 bool writeConnectionsFile(const QString &path, const DeviceList &entries, QString *error)
 {
     return writeFileAtomically(path, connectionsText(entries), error);
+}
+
+FileLock::FileLock(const QString &path)
+{
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    descriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int result = -1;
+    if (descriptor >= 0) {
+        do
+            result = ::flock(descriptor, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+    }
+    if (result != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+// Closing the descriptor is what lets the lock go.
+FileLock::~FileLock()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+void applyChanges(const ChangeList &changes, DeviceList *entries)
+{
+    for (const Change &change : changes) {
+        if (change.kind == Change::Kind::Add) {
+            entries->push_back(change.after);
+            continue;
+        }
+        const auto found = find(entries, change.before);
+        if (change.kind == Change::Kind::Remove) {
+            if (found != entries->end())
+                entries->erase(found);
+        } else if (found != entries->end()) {
+            *found = change.after;
+        } else {
+            entries->push_back(change.after);
+        }
+    }
+}
+
+ChangeResult changeConnectionsFile(const QString &path, const std::function<void(DeviceList *)> &change,
+                                   DeviceList *entries, QString *error)
+{
+    const FileLock lock(path);
+    if (!lock.held()) {
+        *error = lock.failure();
+        return ChangeResult::Unwritable;
+    }
+    if (!readConnectionsFile(path, entries))
+        return ChangeResult::Unreadable;
+    change(entries);
+    return writeConnectionsFile(path, *entries, error) ? ChangeResult::Written : ChangeResult::Unwritable;
 }
 
 } // namespace connections

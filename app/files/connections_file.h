@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // One saved connection: a name and a dotted IPv4 address, each NUL-padded
@@ -52,6 +53,52 @@ QByteArray connectionsText(const DeviceList &entries);
 // Atomic: the old file stays whole unless the new one was written in full.
 // False with *error = the system's description of the failure.
 bool writeConnectionsFile(const QString &path, const DeviceList &entries, QString *error);
+
+// Every program that changes the connections file holds this from its read
+// to its write: an exclusive flock on a lock file beside it ("<file>.lock"),
+// so that no writer in any process replaces the file with a picture of it
+// that misses another writer's change.  Waits until the lock is free.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    bool held() const { return descriptor >= 0; }
+    // The system's description of why the lock could not be taken.
+    const QString &failure() const { return reason; }
+
+private:
+    int descriptor = -1;
+    QString reason;
+};
+
+// One edit of the list, matched by value when it is applied, so that it
+// lands on the file as it is now, whatever other programs did to it
+// meanwhile: an edited or deleted entry that is gone already is left gone
+// (an edit then adds its new entry), and an added one is appended.
+struct Change
+{
+    enum class Kind { Add, Replace, Remove };
+
+    Kind kind;
+    Device_t before; // Replace, Remove
+    Device_t after;  // Add, Replace
+};
+using ChangeList = std::vector<Change>;
+
+void applyChanges(const ChangeList &changes, DeviceList *entries);
+
+enum class ChangeResult { Written, Unreadable, Unwritable };
+
+// Under the file's lock: reads the file, lets change edit the entries and
+// writes them back atomically; *entries then holds what was written.
+// Nothing is written when the file cannot be read, and *error says why the
+// lock or the write failed.
+ChangeResult changeConnectionsFile(const QString &path, const std::function<void(DeviceList *)> &change,
+                                   DeviceList *entries, QString *error);
 
 } // namespace connections
 

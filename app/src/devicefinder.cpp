@@ -52,7 +52,10 @@ void DeviceFinder::loadDevices()
     QStringList texts;
     bool imported = false;
     {
+        // Another program starting at the same time may be importing too:
+        // whichever comes second finds the file the first one wrote.
         QMutexLocker locker(&JsonLoader::connectionsFileLock());
+        const connections::FileLock fileLock(JsonLoader::newConnectionsFilePath());
         const QString path = JsonLoader::locateConnectionsFile();
         DeviceList entries;
         if (!path.isEmpty()) {

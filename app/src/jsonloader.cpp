@@ -47,11 +47,27 @@ bool JsonLoader::readConnections(const QString &path, DeviceList *entries)
     return connections::readConnectionsFile(path, entries);
 }
 
-bool JsonLoader::writeConnections(const QString &path, const DeviceList &entries)
+bool JsonLoader::changeConnections(const QString &path, const connections::ChangeList &changes,
+                                   DeviceList *entries)
+{
+    QMutexLocker locker(&connectionsFileLock());
+    return changeConnectionsFile(
+        path, [&changes](DeviceList *found) { connections::applyChanges(changes, found); }, entries);
+}
+
+bool JsonLoader::changeConnectionsFile(const QString &path, const std::function<void(DeviceList *)> &change,
+                                       DeviceList *entries)
 {
     QString reason;
-    if (connections::writeConnectionsFile(path, entries, &reason))
+    switch (connections::changeConnectionsFile(path, change, entries, &reason)) {
+    case connections::ChangeResult::Written:
         return true;
+    case connections::ChangeResult::Unreadable:
+        emit error(tr("Invalid JSON file read"));
+        return false;
+    case connections::ChangeResult::Unwritable:
+        break;
+    }
     emit error(tr("Error '%1' saving file").arg(reason));
     return false;
 }
@@ -92,11 +108,7 @@ void JsonLoader::addConnection()
         return;
     }
     DeviceList entries;
-    if (!readConnections(path, &entries)) {
-        emit error(tr("Invalid JSON file read"));
-        return;
-    }
-    entries.push_back(*deviceToAdd);
-    if (writeConnections(path, entries))
+    const Device_t added = *deviceToAdd;
+    if (changeConnectionsFile(path, [&added](DeviceList *found) { found->push_back(added); }, &entries))
         emit saveComplete();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMutex;
@@ -29,8 +30,10 @@ public:
     // Every entry of the connections file; false when it cannot be read or
     // is not a JSON array.
     bool readConnections(const QString &path, DeviceList *entries);
-    // The entries as the whole file, atomically; a failure goes to error.
-    bool writeConnections(const QString &path, const DeviceList &entries);
+    // Applies the changes to the file as it is now, under its lock; false
+    // with the failure sent to error when nothing was written.  *entries
+    // then holds what the file holds.
+    bool changeConnections(const QString &path, const connections::ChangeList &changes, DeviceList *entries);
 
     // The loader keeps its own copy, so the thread that runs addConnection
     // never reads memory another thread frees.
@@ -41,9 +44,9 @@ public:
     // Where the file is created: the per-user application data folder,
     // made first when missing.
     static QString newConnectionsFilePath();
-    // Every reader-then-writer of the connections file holds this for the
-    // whole of its read and write, so that no writer's entry is lost to
-    // another writer's older picture of the file.
+    // Every reader-then-writer of the connections file in this process
+    // holds this for the whole of its read and write, besides the file's
+    // own lock that keeps other processes out.
     static QMutex &connectionsFileLock();
 
 signals:
@@ -56,6 +59,10 @@ public slots:
     void addConnection();
 
 private:
+    // The caller holds connectionsFileLock.
+    bool changeConnectionsFile(const QString &path, const std::function<void(DeviceList *)> &change,
+                               DeviceList *entries);
+
     std::unique_ptr<Device_t> deviceToAdd;
 };
 

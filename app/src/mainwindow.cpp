@@ -2,12 +2,14 @@
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
+#include "controllergate.h"
 #include "devicefinder.h"
 #include "jsonloader.h"
-#include "messagepump.h"
 #include "vantorlib.h"
 #include "workerthread.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -18,6 +20,18 @@ namespace {
 constexpr int kKeepaliveIntervalMs = 10000;
 constexpr int kSaveMessageMs = 10000;
 
+// Input that would reach the controller while a call waits is not taken:
+// the gate drops presses, and this drops a click whose press came before
+// the wait.
+template <class Slot>
+auto unlessWaiting(MainWindow *window, const ControllerGate *gate, Slot slot)
+{
+    return [window, gate, slot] {
+        if (!gate->busy())
+            (window->*slot)();
+    };
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -25,8 +39,9 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    editor1 = new OutputEditor(1, this, this);
-    editor2 = new OutputEditor(2, this, this);
+    gate = new ControllerGate(this);
+    editor1 = new OutputEditor(1, this, *gate, this);
+    editor2 = new OutputEditor(2, this, *gate, this);
 
     ui->programButton->setEnabled(false);
     sourceGroup.addButton(ui->useIPBox);
@@ -42,12 +57,10 @@ MainWindow::MainWindow(QWidget *parent)
     for (OutputEditor *outputEditor : editors())
         connectEditor(outputEditor);
     connectProfileLoader();
-    connect(keepaliveTimer, &QTimer::timeout, this, &MainWindow::keepAlive);
+    connect(keepaliveTimer, &QTimer::timeout, this,
+            [this] { gate->whenFree(keepaliveTimer, [this] { keepAlive(); }); });
     keepaliveTimer->setInterval(kKeepaliveIntervalMs);
-
-    // A failed checked write waits with events flowing; the window must keep
-    // painting and a quit during that wait must still end the program.
-    MessagePump::install();
+    connectWaitDisplay();
 
     reconnectTimer.setSingleShot(true);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindow::reconnectAfterNetworkChange);
@@ -60,7 +73,7 @@ MainWindow::~MainWindow()
 {
     keepaliveTimer->stop();
     if (port >= 0)
-        api_shutdown(apiPort());
+        gate->runWithoutEvents(tr("Disconnect"), [this] { return api_shutdown(apiPort()); });
     delete keepaliveTimer;
     delete ui;
     qDeleteAll(errorRecords);
@@ -75,13 +88,14 @@ void MainWindow::showAbout()
 void MainWindow::connectMenuActions()
 {
     connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(ui->deviceSettingsAct, &QAction::triggered, this, &MainWindow::showDeviceSettings);
-    connect(ui->netSetsAct, &QAction::triggered, this, &MainWindow::showNetworkSettings);
-    connect(ui->deviceInfoAct, &QAction::triggered, this, &MainWindow::showDeviceInfo);
-    connect(ui->showErrorsAct, &QAction::triggered, this, &MainWindow::showErrors);
+    connect(ui->deviceSettingsAct, &QAction::triggered, this,
+            unlessWaiting(this, gate, &MainWindow::showDeviceSettings));
+    connect(ui->netSetsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showNetworkSettings));
+    connect(ui->deviceInfoAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showDeviceInfo));
+    connect(ui->showErrorsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showErrors));
     connect(ui->saveAct, &QAction::triggered, this, &MainWindow::saveFile);
     connect(ui->openAct, &QAction::triggered, this, &MainWindow::loadFile);
-    connect(ui->savedConnsAct, &QAction::triggered, this, &MainWindow::showSavedConnections);
+    connect(ui->savedConnsAct, &QAction::triggered, this, unlessWaiting(this, gate, &MainWindow::showSavedConnections));
     connect(ui->saveDeviceAct, &QAction::triggered, this, &MainWindow::saveDevice);
     connect(ui->pulseTimingAct, &QAction::triggered, this, &MainWindow::showPulseTiming);
 }
@@ -100,9 +114,30 @@ void MainWindow::connectProfileLoader()
 void MainWindow::connectConnectionControls()
 {
     connect(ui->useIPBox, &QRadioButton::toggled, this, &MainWindow::chooseSource);
-    connect(ui->programButton, &QPushButton::clicked, this, &MainWindow::programOutputs);
-    connect(ui->connectButton, &QPushButton::clicked, this, &MainWindow::connectDevice);
+    connect(ui->programButton, &QPushButton::clicked, this, unlessWaiting(this, gate, &MainWindow::programOutputs));
+    connect(ui->connectButton, &QPushButton::clicked, this, unlessWaiting(this, gate, &MainWindow::connectDevice));
     connect(this, &MainWindow::connected, this, &MainWindow::doConnection);
+}
+
+// A call that waits longer than a moment shows a busy cursor and, beside the
+// status bar's message (which stays as it is), who it waits for and why.
+void MainWindow::connectWaitDisplay()
+{
+    auto *waitLabel = new QLabel(this);
+    waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    // Apart from a message the label crowds in a narrow window.
+    waitLabel->setContentsMargins(12, 0, 0, 0);
+    waitLabel->hide();
+    statusBar()->addPermanentWidget(waitLabel);
+    connect(gate, &ControllerGate::waitShown, this, [waitLabel](const QString &text) {
+        waitLabel->setText(text);
+        waitLabel->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    });
+    connect(gate, &ControllerGate::waitOver, this, [waitLabel] {
+        waitLabel->hide();
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 void MainWindow::connectPriorityActions()

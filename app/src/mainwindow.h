@@ -17,6 +17,7 @@
 
 #include <array>
 
+class ControllerGate;
 class JsonLoader;
 class PulseTimingWindow;
 
@@ -25,8 +26,8 @@ class MainWindow;
 }
 
 // The program's one window: device selection, the two output editors and
-// what couples them, the status lamp and the menus.  Every device call runs
-// here, in the GUI thread, except the network search.
+// what couples them, the status lamp and the menus.  Every device call but
+// the network search goes through the window's ControllerGate.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -46,6 +47,11 @@ public:
     bool calculationsPending() const { return editor1->calculationPending() || editor2->calculationPending(); }
 
     static const char *const kClientName;
+
+    // Connect as the user would: choose the address or the USB port, then
+    // press Connect.
+    void connectToAddress(const QString &address);
+    void connectToUsbPort(int usbPort);
 
 signals:
     void connected(bool);
@@ -71,6 +77,7 @@ private:
     void connectPriorityActions();
     void connectMenuActions();
     void connectProfileLoader();
+    void connectWaitDisplay();
     void startNetworkSearch();
     void startSavedConnectionsLoad();
 
@@ -98,6 +105,9 @@ private:
     void refillAddressList(const DeviceList &entries);
     void connectToChosen();
 
+    // Profiles
+    QString chooseProfileToSave();
+
     // Dialogs
     void applyDeviceSettings(quint8 spare);
     QList<DeviceError> readDeviceErrors();
@@ -121,6 +131,10 @@ private:
     quint8 apiPort() const { return static_cast<quint8>(port); }
 
     Ui::MainWindow *ui;
+    ControllerGate *gate = nullptr;
+    // "at 10.0.0.7" or "on USB port 0": where the controller is, for the
+    // text shown while a call waits.
+    QString controllerPlace;
     QButtonGroup sourceGroup;
     int port = -1;
     quint8 validOutputs = 0;

@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "messagepump.h"
+#include "controllergate.h"
 #include "vantorlib.h"
 
 #include <QMutexLocker>
@@ -56,9 +56,24 @@ void MainWindow::connectDevice()
         return;
     }
     if (openSelectedDevice()) {
-        deviceType = api_connected_device(apiPort());
+        deviceType = gate->run(tr("Connect"), [this] { return api_connected_device(apiPort()); });
+        gate->setController(tr("%1 %2").arg(modelName(), controllerPlace));
         emit connected(true);
     }
+}
+
+void MainWindow::connectToAddress(const QString &address)
+{
+    ui->useIPBox->setChecked(true);
+    ui->ipBox->setEditText(address);
+    connectDevice();
+}
+
+void MainWindow::connectToUsbPort(int usbPort)
+{
+    ui->useUSBBox->setChecked(true);
+    ui->portSelect->setCurrentIndex(usbPort);
+    connectDevice();
 }
 
 bool MainWindow::openSelectedDevice()
@@ -73,11 +88,15 @@ bool MainWindow::openSelectedDevice()
         const QByteArray text = addressOf(ui->ipBox->currentText());
         std::memcpy(address, text.constData(), static_cast<size_t>(text.size()));
         port = kNetworkPort;
-        status = api_connect(apiPort(), clientName, address);
+        controllerPlace = tr("at %1").arg(QString::fromLatin1(address));
+        gate->setController(tr("the controller %1").arg(controllerPlace));
+        status = gate->run(tr("Connect"), [&] { return api_connect(apiPort(), clientName, address); });
         source = QStringLiteral("API connect");
     } else {
         port = ui->portSelect->currentIndex();
-        status = api_init(apiPort(), clientName, nullptr);
+        controllerPlace = tr("on USB port %1").arg(port);
+        gate->setController(tr("the controller %1").arg(controllerPlace));
+        status = gate->run(tr("Connect"), [&] { return api_init(apiPort(), clientName, nullptr); });
         source = QStringLiteral("API init");
     }
     if (status != 0) {
@@ -103,7 +122,8 @@ void MainWindow::doConnection(bool connection)
     char firmware[API_VERSION_TEXT_SIZE + 1] = {};
     char hardware[API_VERSION_TEXT_SIZE + 1] = {};
     char serial[API_VERSION_TEXT_SIZE + 1] = {};
-    api_get_vantor_version(apiPort(), firmware, hardware, serial);
+    gate->run(tr("Read the firmware version"),
+              [&] { return api_get_vantor_version(apiPort(), firmware, hardware, serial); });
     // A revision left from an earlier controller must not decide anything
     // about this one.
     firmwareRevision = 0;
@@ -159,7 +179,7 @@ void MainWindow::showDisconnectedState()
     statusBar()->showMessage(tr("Disconnected"), kDisconnectedMessageMs);
 
     if (port >= 0) {
-        api_shutdown(apiPort());
+        gate->run(tr("Disconnect"), [this] { return api_shutdown(apiPort()); });
         port = -1;
     }
 
@@ -168,13 +188,13 @@ void MainWindow::showDisconnectedState()
     ui->useUSBBox->setEnabled(true);
 }
 
+// A tick during another call's wait polls once that call is done; by then
+// the connection may be gone.
 void MainWindow::keepAlive()
 {
-    // A poll that lands inside another call's wait would interleave with
-    // that call on the same port; the next tick polls instead.
-    if (MessagePump::waiting())
+    if (port < 0)
         return;
-    const quint16 status = api_get_status(apiPort());
+    const quint16 status = gate->run(tr("Keep-alive poll"), [this] { return api_get_status(apiPort()); });
     if (status == 0)
         return;
     reportError(status, tr("Keepalive Timer"));

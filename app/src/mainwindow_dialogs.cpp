@@ -5,7 +5,7 @@
 
 #include "devicesettingsdialog.h"
 #include "errorlistdialog.h"
-#include "messagepump.h"
+#include "controllergate.h"
 #include "networksettingsdialog.h"
 #include "vantorlib.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPowerCycleFreeRevision = 10;
 constexpr int kReconnectDelayMs = 3000;
-// While another call waits out its rollback, the reconnect looks again soon.
+// While another controller call waits, the reconnect looks again soon.
 constexpr int kReconnectRecheckMs = 100;
 constexpr int kAddressBufferSize = 24;
 // A controller keeps far fewer errors than this; the bound only ends a
@@ -41,8 +41,9 @@ void MainWindow::showDeviceSettings()
         return;
     }
     quint8 spare = 0;
-    const quint16 status =
-        api_get_configuration(apiPort(), &deviceSettings[0], &deviceSettings[2], &deviceSettings[4], &spare);
+    const quint16 status = gate->run(tr("Read the device settings"), [&] {
+        return api_get_configuration(apiPort(), &deviceSettings[0], &deviceSettings[2], &deviceSettings[4], &spare);
+    });
     if (status != 0) {
         reportError(status, QStringLiteral("Get device settings"));
         return;
@@ -54,8 +55,9 @@ void MainWindow::showDeviceSettings()
 
 void MainWindow::applyDeviceSettings(quint8 spare)
 {
-    const quint16 status =
-        api_set_configuration(apiPort(), &deviceSettings[0], &deviceSettings[2], deviceSettings[4], spare);
+    const quint16 status = gate->run(tr("Write the device settings"), [&] {
+        return api_set_configuration(apiPort(), &deviceSettings[0], &deviceSettings[2], deviceSettings[4], spare);
+    });
     if (status != 0) {
         reportError(status, QStringLiteral("Set device settings"));
         return;
@@ -74,7 +76,8 @@ void MainWindow::showNetworkSettings()
     char subnet[kAddressBufferSize] = {};
     char gateway[kAddressBufferSize] = {};
     char mac[kAddressBufferSize] = {};
-    quint16 status = api_get_vantor_ipaddr(apiPort(), ip, subnet, gateway, mac);
+    quint16 status = gate->run(tr("Read the network settings"),
+                               [&] { return api_get_vantor_ipaddr(apiPort(), ip, subnet, gateway, mac); });
     if (status != 0) {
         reportError(status, QStringLiteral("Get network settings"));
         return;
@@ -91,7 +94,8 @@ void MainWindow::showNetworkSettings()
     copyAddress(addresses.at(0), ip);
     copyAddress(addresses.at(1), subnet);
     copyAddress(addresses.at(2), gateway);
-    status = api_set_vantor_ipaddr(apiPort(), ip, subnet, gateway);
+    status = gate->run(tr("Write the network settings"),
+                       [&] { return api_set_vantor_ipaddr(apiPort(), ip, subnet, gateway); });
     if (status != 0) {
         reportError(status, QStringLiteral("Set network settings"));
         return;
@@ -105,7 +109,7 @@ void MainWindow::reconnectAfterNetworkChange()
 {
     if (port >= 0)
         return;
-    if (MessagePump::waiting()) {
+    if (gate->busy()) {
         reconnectTimer.start(kReconnectRecheckMs);
         return;
     }
@@ -121,7 +125,8 @@ void MainWindow::showDeviceInfo()
     char firmware[API_VERSION_TEXT_SIZE + 1] = {};
     char hardware[API_VERSION_TEXT_SIZE + 1] = {};
     char serial[API_VERSION_TEXT_SIZE + 1] = {};
-    const quint16 status = api_get_vantor_version(apiPort(), firmware, hardware, serial);
+    const quint16 status = gate->run(tr("Read the device information"),
+                                     [&] { return api_get_vantor_version(apiPort(), firmware, hardware, serial); });
     if (status != 0) {
         reportError(status, QStringLiteral("Get device info"));
         return;
@@ -154,7 +159,9 @@ QList<DeviceError> MainWindow::readDeviceErrors()
     for (int read = 0; read < kMostQueueEntries; ++read) {
         uint16_t code = 0;
         uint8_t count = 0;
-        if (api_get_errors(apiPort(), &code, &count) != 0 || count == 0)
+        const quint16 status =
+            gate->run(tr("Read the device's errors"), [&] { return api_get_errors(apiPort(), &code, &count); });
+        if (status != 0 || count == 0)
             break;
         errors.append(catalogued(code));
     }

@@ -28,10 +28,33 @@ void MainWindow::saveFile()
     DeviceConfig config{};
     config.channel[0] = editor1->build();
     config.channel[1] = editor2->build();
-    const QString name = QFileDialog::getSaveFileName(this, tr("Open settings file"), documentsFolder(),
-                                                      tr("Vantor Settings Files (*.json)"));
+    const QString name = chooseProfileToSave();
     if (!name.isEmpty())
         jsonLoader->saveProfile(name, config);
+}
+
+// A name typed without an extension gets ".json", or Load's filter would
+// hide the profile.  The file dialog only asked about the name as typed, so
+// replacing an existing NAME.json is asked here; No goes back to the dialog.
+QString MainWindow::chooseProfileToSave()
+{
+    QString suggested = documentsFolder();
+    for (;;) {
+        QString name = QFileDialog::getSaveFileName(this, tr("Open settings file"), suggested,
+                                                    tr("Vantor Settings Files (*.json)"));
+        if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+            return name;
+        name += QStringLiteral(".json");
+        if (!QFileInfo::exists(name))
+            return name;
+        const QMessageBox::StandardButton answer = QMessageBox::warning(
+            this, tr("Open settings file"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return name;
+        suggested = name;
+    }
 }
 
 void MainWindow::loadFile()

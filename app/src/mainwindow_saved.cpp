@@ -84,33 +84,27 @@ void MainWindow::showSavedConnections()
         chosen = dev;
     });
 
-    {
-        // Held while the dialog is open: an append of a save that runs
-        // meanwhile waits and lands in the file the dialog writes back.
-        QMutexLocker locker(&JsonLoader::connectionsFileLock());
-        const QString path = JsonLoader::locateConnectionsFile();
-        if (path.isEmpty()) {
-            statusBar()->showMessage(tr("Unable to locate connections file"), kNoFileMessageMs);
-            return;
-        }
-        DeviceList saved;
-        const bool readable = jsonLoader->readConnections(path, &saved);
-        dialog.setConnections(saved, static_cast<int>(kDialogEntries));
-        dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-        dialog.exec();
+    const QString path = JsonLoader::locateConnectionsFile();
+    if (path.isEmpty()) {
+        statusBar()->showMessage(tr("Unable to locate connections file"), kNoFileMessageMs);
+        return;
+    }
+    DeviceList saved;
+    const bool readable = jsonLoader->readConnections(path, &saved);
+    dialog.setConnections(saved, static_cast<int>(kDialogEntries));
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.exec();
 
-        // A file that could not be read is left as it is rather than
-        // replaced by what the dialog showed of it, and entries past what
-        // the dialog holds are kept.
-        if (!readable) {
-            statusBar()->showMessage(tr("The connections file could not be read and was left unchanged"));
-        } else {
-            DeviceList edited = dialog.getConnections(static_cast<int>(kDialogEntries));
-            if (saved.size() > kDialogEntries)
-                edited.insert(edited.end(), saved.begin() + kDialogEntries, saved.end());
-            if (jsonLoader->writeConnections(path, edited))
-                refillAddressList(edited);
-        }
+    // Only what the user changed is written, onto the file as it is now:
+    // entries another program saved while the dialog was open stay, and a
+    // dialog closed without a change writes nothing.  A file that could
+    // not be read is left as it is.
+    if (!readable) {
+        statusBar()->showMessage(tr("The connections file could not be read and was left unchanged"));
+    } else if (!dialog.changes().empty()) {
+        DeviceList written;
+        if (jsonLoader->changeConnections(path, dialog.changes(), &written))
+            refillAddressList(written);
     }
 
     if (!chosen.isEmpty())

@@ -3,7 +3,7 @@
 // controls and the API's channel record, and Program and Test.
 #include "outputeditor.h"
 
-#include "messagepump.h"
+#include "controllergate.h"
 #include "mydoubleslider.h"
 #include "pulsescalespinner.h"
 #include "tkcmdset.h"
@@ -78,9 +78,10 @@ T *formPart(QWidget *form, int output, const char *name)
 
 } // namespace
 
-OutputEditor::OutputEditor(int output, QWidget *form, QObject *parent)
+OutputEditor::OutputEditor(int output, QWidget *form, ControllerGate &callGate, QObject *parent)
     : QObject(parent)
     , number(output)
+    , gate(callGate)
     , port(kNoPort)
 {
     findControls(form);
@@ -143,7 +144,11 @@ void OutputEditor::connectControls()
     connect(pwBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputEditor::widthBoxChanged);
     connect(pdBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputEditor::delayBoxChanged);
 
-    connect(testButton, &QPushButton::clicked, this, &OutputEditor::test);
+    // A click whose press came before another call's wait is not taken.
+    connect(testButton, &QPushButton::clicked, this, [this] {
+        if (!gate.busy())
+            test();
+    });
 
     connect(repeat, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputEditor::settingChanged);
     connect(offTime, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputEditor::settingChanged);
@@ -303,7 +308,8 @@ bool OutputEditor::read(int generation)
 
 bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
 {
-    quint16 status = api_get_channel_config(port, apiOutput(), API_CONFIG_ACTIVE, cfg);
+    quint16 status = gate.run(readingText(),
+                              [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_ACTIVE, cfg); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Get channel config"));
         return false;
@@ -311,7 +317,8 @@ bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
     // A first-generation controller can come up with empty active settings;
     // its stored defaults are then the better picture.
     if (generation == kFirstGeneration && cfg->pulseWidth == 0 && cfg->current == 0.0f) {
-        status = api_get_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, cfg);
+        status = gate.run(readingText(),
+                          [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, cfg); });
         if (status != 0)
             emit failed(status, QStringLiteral("Get channel config (default fallback)"));
     }
@@ -324,7 +331,7 @@ bool OutputEditor::readLightName(int generation, char *light, size_t size)
 {
     if (generation != kSecondGeneration)
         return true;
-    const quint16 status = api_get_light_data2(port, apiOutput(), light);
+    const quint16 status = gate.run(readingText(), [&] { return api_get_light_data2(port, apiOutput(), light); });
     // No light head: the output is left out quietly, it is not a fault.
     if (status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR)
         return false;
@@ -340,7 +347,8 @@ bool OutputEditor::readLightName(int generation, char *light, size_t size)
 // failed or zero current limit, or a zero frequency, does not.
 bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uint16_t *frequency)
 {
-    quint16 status = api_calc_max_current(port, apiOutput(), cfg.pulseWidth, currentLimit);
+    quint16 status = gate.run(limitsText(),
+                              [&] { return api_calc_max_current(port, apiOutput(), cfg.pulseWidth, currentLimit); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max current (channel %1)").arg(number));
         return false;
@@ -349,7 +357,8 @@ bool OutputEditor::readLimits(const ChannelConfig &cfg, float *currentLimit, uin
         emit failed(0, QStringLiteral("Max frequency 0 for channel %1").arg(number));
         return false;
     }
-    status = api_calc_max_freq(port, apiOutput(), cfg.pulseWidth, cfg.current, frequency);
+    status = gate.run(limitsText(),
+                      [&] { return api_calc_max_freq(port, apiOutput(), cfg.pulseWidth, cfg.current, frequency); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max frequency (channel %1)").arg(number));
     } else if (*frequency == 0) {
@@ -365,7 +374,7 @@ bool OutputEditor::mayCalculateNow(QTimer &retry)
 {
     if (!attached())
         return false;
-    if (MessagePump::waiting()) {
+    if (gate.busy()) {
         retry.start();
         return false;
     }
@@ -381,7 +390,8 @@ void OutputEditor::recalcFromWidth()
 
     if (prioritizeCurrent) {
         float limit = 0.0f;
-        const quint16 status = api_calc_max_current(port, apiOutput(), width, &limit);
+        const quint16 status = gate.run(limitsText(),
+                                        [&] { return api_calc_max_current(port, apiOutput(), width, &limit); });
         if (status != 0) {
             emit failed(status, QStringLiteral("Calc max current"));
         } else if (limit > kSmallestCurrentLimit) {
@@ -400,7 +410,8 @@ void OutputEditor::recalcFromCurrent()
 
     if (!prioritizeCurrent) {
         uint32_t limit = 0;
-        const quint16 status = api_calc_max_width(port, apiOutput(), current, &limit);
+        const quint16 status = gate.run(limitsText(),
+                                        [&] { return api_calc_max_width(port, apiOutput(), current, &limit); });
         if (status != 0) {
             emit failed(status, QStringLiteral("Calc max width"));
         } else {
@@ -415,7 +426,8 @@ void OutputEditor::recalcFromCurrent()
 void OutputEditor::showMaxFrequency(quint32 width, float current)
 {
     uint16_t frequency = 0;
-    const quint16 status = api_calc_max_freq(port, apiOutput(), width, current, &frequency);
+    const quint16 status = gate.run(limitsText(),
+                                    [&] { return api_calc_max_freq(port, apiOutput(), width, current, &frequency); });
     if (status != 0) {
         emit failed(status, QStringLiteral("Calc max frequency"));
         return;
@@ -450,7 +462,9 @@ bool OutputEditor::writeConfig(int generation, const ChannelConfig &cfg)
 
 bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource)
 {
-    const quint16 status = api_set_channel_config(port, apiOutput(), which, &cfg);
+    const quint16 status =
+        gate.run(tr("Program output %1").arg(number),
+                 [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
     if (status != 0)
         emit failed(status, errorSource);
     return status == 0;
@@ -458,9 +472,20 @@ bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const 
 
 void OutputEditor::test()
 {
-    const quint16 status = api_trigger(port, apiOutput());
+    const quint16 status = gate.run(tr("Trigger output %1").arg(number),
+                                    [this] { return api_trigger(port, apiOutput()); });
     if (status != 0)
         emit failed(status, QStringLiteral("Trigger output %1").arg(number));
+}
+
+QString OutputEditor::readingText() const
+{
+    return tr("Read the settings of output %1").arg(number);
+}
+
+QString OutputEditor::limitsText() const
+{
+    return tr("Calculate the limits of output %1").arg(number);
 }
 
 bool OutputEditor::attached() const

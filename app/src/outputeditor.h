@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+class ControllerGate;
 class MyDoubleSlider;
 class PulseScaleSpinner;
 class QComboBox;
@@ -40,7 +41,8 @@ public:
     static constexpr float kUnlimitedCurrent = 50.0f;
     static constexpr quint32 kUnlimitedWidth = 100000;
 
-    OutputEditor(int output, QWidget *form, QObject *parent = nullptr);
+    // Every controller call goes through gate.
+    OutputEditor(int output, QWidget *form, ControllerGate &gate, QObject *parent = nullptr);
 
     int output() const { return number; }
     float currentLimit() const { return maxCurrent; }
@@ -113,11 +115,15 @@ private:
     bool writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource);
     void test();
 
+    // What a call of this output waits for, as the window shows it.
+    QString readingText() const;
+    QString limitsText() const;
     bool attached() const;
     static bool isSetupSignature(const ChannelConfig &cfg);
     uint8_t apiOutput() const { return static_cast<uint8_t>(number); }
 
     const int number;
+    ControllerGate &gate;
     quint8 port = 0;
     bool prioritizeCurrent = true;
     float maxCurrent = kUnlimitedCurrent;

@@ -42,6 +42,8 @@ void SavedConnectionsDialog::addConnection()
     if (dialog.exec() != QDialog::Accepted)
         return;
     connectionTexts << dialog.connectionText();
+    changeList.push_back(
+        {connections::Change::Kind::Add, {}, connections::deviceFromConnectionText(dialog.connectionText())});
     refresh();
 }
 
@@ -52,8 +54,12 @@ void SavedConnectionsDialog::editConnection()
         return;
     NewConnectionDialog dialog;
     dialog.setInfo(connectionTexts.at(row));
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && dialog.connectionText() != connectionTexts.at(row)) {
+        changeList.push_back({connections::Change::Kind::Replace,
+                              connections::deviceFromConnectionText(connectionTexts.at(row)),
+                              connections::deviceFromConnectionText(dialog.connectionText())});
         connectionTexts[row] = dialog.connectionText();
+    }
     refresh();
 }
 
@@ -62,6 +68,8 @@ void SavedConnectionsDialog::deleteSelectedConnection()
     const int row = currentRow();
     if (row < 0)
         return;
+    changeList.push_back(
+        {connections::Change::Kind::Remove, connections::deviceFromConnectionText(connectionTexts.at(row)), {}});
     connectionTexts.removeAt(row);
     refresh();
 }

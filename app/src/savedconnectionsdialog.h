@@ -23,6 +23,9 @@ public:
 
     // The list as entries again, at most max.
     DeviceList getConnections(int max) const;
+    // What the user added, edited and deleted, in order; empty when the
+    // dialog changed nothing.
+    const connections::ChangeList &changes() const { return changeList; }
 
 signals:
     void forConnect(QString dev);
@@ -40,6 +43,7 @@ private:
 
     Ui::SavedConnectionsDialog *ui;
     QStringList connectionTexts;
+    connections::ChangeList changeList;
     QStringListModel model;
 };
 

@@ -55,6 +55,40 @@ private slots:
                  text.constData());
     }
 
+    // The dialog's edits land on the file as another program left it.
+    void changesApplyToTheFileAsItIsNow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("expected");
+        const int add = static_cast<int>(Change::Kind::Add);
+        const int replace = static_cast<int>(Change::Kind::Replace);
+        const int remove = static_cast<int>(Change::Kind::Remove);
+        QTest::newRow("add") << add << QString() << "c: 10.0.0.3" << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "c: 10.0.0.3"};
+        QTest::newRow("edit in place") << replace << "a: 10.0.0.1" << "a: 10.0.0.9" << QStringList{"a: 10.0.0.9", "b: 10.0.0.2"};
+        QTest::newRow("edit of one gone") << replace << "x: 10.0.0.7" << "y: 10.0.0.8"
+                                          << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "y: 10.0.0.8"};
+        QTest::newRow("delete") << remove << "b: 10.0.0.2" << QString() << QStringList{"a: 10.0.0.1"};
+        QTest::newRow("delete of one gone") << remove << "x: 10.0.0.7" << QString() << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
+        // Same name, other address: not the entry that was edited.
+        QTest::newRow("match is name and address") << remove << "a: 10.0.0.2" << QString()
+                                                   << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
+    }
+
+    void changesApplyToTheFileAsItIsNow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, expected);
+        DeviceList entries = {deviceFromConnectionText(QStringLiteral("a: 10.0.0.1")),
+                              deviceFromConnectionText(QStringLiteral("b: 10.0.0.2"))};
+        applyChanges({{static_cast<Change::Kind>(kind), deviceFromConnectionText(before), deviceFromConnectionText(after)}},
+                     &entries);
+        QCOMPARE(texts(entries), expected);
+    }
+
     void onlyAnArrayIsAList_data()
     {
         QTest::addColumn<QByteArray>("text");

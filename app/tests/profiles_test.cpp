@@ -185,6 +185,55 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bench.json")});
     }
 
+    // "line3" is saved as "line3.json"; an existing "line3.json" is replaced
+    // only after Yes, and No goes back to the file dialog.
+    void aNameWithoutExtensionGetsJson_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("saved");
+        const QString files = QStringLiteral("Open settings file");
+        QTest::newRow("new") << false << int{QMessageBox::NoButton} << QStringList{files} << true;
+        QTest::newRow("replace") << true << int{QMessageBox::Yes} << QStringList{files, files} << true;
+        QTest::newRow("keep") << true << int{QMessageBox::No} << QStringList{files, files, files} << false;
+    }
+
+    void aNameWithoutExtensionGetsJson()
+    {
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, saved);
+
+        QTemporaryDir dir;
+        const QByteArray old = "[\"the profile there before\"]";
+        if (exists)
+            writeFile(dir.filePath(QStringLiteral("line3.json")), old);
+        MainWindow window;
+        showOutput1(window, kEdited);
+        QStringList seen;
+        int fileDialogs = 0;
+        dismissModalDialogs([&] { action(window, "saveAct")->trigger(); }, [&](QWidget *modal) {
+            seen << modal->windowTitle();
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                // The second time round: the user gives up.
+                if (fileDialogs++ > 0)
+                    return;
+                child<QLineEdit>(*files, "fileNameEdit")->setText(dir.filePath(QStringLiteral("line3")));
+                static_cast<QDialog *>(files)->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                QCOMPARE(box->text(), QStringLiteral("line3.json already exists.\nDo you want to replace it?"));
+                box->button(static_cast<QMessageBox::StandardButton>(answer))->click();
+            }
+        });
+        QCOMPARE(seen, titles);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("line3.json")});
+        const QByteArray written = readFile(dir.filePath(QStringLiteral("line3.json")));
+        QCOMPARE(written != old, saved);
+        QCOMPARE(written.contains("\"current\": 0.10000000149011612"), saved);
+    }
+
     void cancelledDialogsChangeNothing()
     {
         MainWindow window;

@@ -162,7 +162,7 @@ private slots:
     }
 
     // The start lists 64, the dialog holds 128, and Cancel still writes its
-    // list back: with the entries past those 128 kept.
+    // change: with the entries past those 128 kept.
     void dialogWritesBackItsListAndKeepsTheRest()
     {
         const QStringList all = numberedTexts(130);
@@ -219,8 +219,14 @@ private slots:
             chooseAddress(window, QStringLiteral("10.0.0.9"));
             saveCurrentAddressAs(window, QStringLiteral("bench"));
             QTRY_VERIFY(statusText(window).startsWith(QLatin1String("Error saving device: Error '")));
-            dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
-                                [&](QWidget *modal) { titles << modal->windowTitle(); });
+            dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *modal) {
+                titles << modal->windowTitle();
+                // A dialog that changes nothing writes nothing; this one deletes.
+                if (qobject_cast<SavedConnectionsDialog *>(modal)) {
+                    connectionList(modal)->setCurrentIndex(connectionList(modal)->model()->index(0, 0));
+                    child<QAbstractButton>(*modal, "deleteButton")->click();
+                }
+            });
         }
         QCOMPARE(titles, (QStringList{QStringLiteral("Saved Connections"), QStringLiteral("Error")}));
         QCOMPARE(readFile(connectionsFile()), before);
