@@ -18,6 +18,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <optional>
 
 #include "command_table.h"
 #include "common/crc.h"
@@ -84,9 +87,14 @@ uint16_t use_receive_timeout(Port& port, int timeout_ms) {
   return 0;
 }
 
-// Only a full send buffer waits, and no longer than the time-out.
+// Only a full send buffer waits, and no longer than the time-out.  A frame
+// that leaves whole at once, as it does unless the controller stopped
+// reading, needs no clock.
 uint16_t send_request(int socket, const uint8_t* frame, size_t length, int timeout_ms) {
-  return to_status(common::send_all(socket, frame, length, Deadline(timeout_ms)));
+  const ssize_t sent = ::send(socket, frame, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent == static_cast<ssize_t>(length)) return 0;
+  const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+  return to_status(common::send_all(socket, frame + done, length - done, Deadline(timeout_ms)));
 }
 
 // The length of an answer frame whose opcode byte is `opcode`; 0 when it is
@@ -99,21 +107,46 @@ size_t answer_length(uint8_t opcode) {
 
 bool is_would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// When the first read began, from the coarse clock: it costs next to nothing
+// beside the precise one, and only a frame whose first two bytes do not come
+// in that read needs it.
+struct ReadStart {
+  std::chrono::steady_clock::time_point coarse;
+  // The coarse clock lags by up to a tick: counted from a tick earlier, the
+  // budget could end early; so it gets that tick on top.
+  Deadline budget(int timeout_ms) const {
+    static const int tick_ms = [] {
+      timespec resolution{};
+      clock_getres(CLOCK_MONOTONIC_COARSE, &resolution);
+      return static_cast<int>(resolution.tv_sec * 1000 + resolution.tv_nsec / 1000000 + 1);
+    }();
+    return Deadline(coarse, timeout_ms + tick_ms);
+  }
+};
+
+ReadStart read_start() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return {std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                                std::chrono::nanoseconds(now.tv_nsec))};
+}
+
 // The first bytes of the answer, in one blocking read bounded by the
 // socket's receive time-out.  A signal, or a socket that does not block
-// after all, goes on waiting with poll until the deadline.
-StreamResult first_read(int socket, uint8_t* buffer, size_t capacity, const Deadline& deadline,
-                        size_t* got) {
+// after all, goes on waiting with poll until the budget is spent.
+StreamResult first_read(int socket, uint8_t* buffer, size_t capacity, const ReadStart& start,
+                        int timeout_ms, size_t* got) {
   const ssize_t n = ::recv(socket, buffer, capacity, 0);
   if (n > 0) {
     *got = static_cast<size_t>(n);
     return StreamResult::Ok;
   }
   if (n == 0) return StreamResult::Closed;
-  if (errno == EINTR || (is_would_block(errno) && !deadline.expired())) {
-    return common::receive_some(socket, buffer, capacity, deadline, got);
-  }
-  return is_would_block(errno) ? StreamResult::TimedOut : StreamResult::ReceiveFailed;
+  const int error = errno;
+  if (error != EINTR && !is_would_block(error)) return StreamResult::ReceiveFailed;
+  const Deadline budget = start.budget(timeout_ms);
+  if (is_would_block(error) && budget.expired()) return StreamResult::TimedOut;
+  return common::receive_some(socket, buffer, capacity, budget, got);
 }
 
 struct ReceivedFrame {
@@ -128,21 +161,25 @@ struct ReceivedFrame {
 // dropped.  A controller that hangs up mid-frame can send nothing more, so
 // that counts as the time-out at once.
 uint16_t receive_frame(int socket, uint8_t* response, int timeout_ms, ReceivedFrame* frame) {
-  Deadline budget(timeout_ms);
+  const ReadStart start = read_start();
   size_t received = 0;
-  StreamResult result = first_read(socket, response, kFrameBufferSize, budget, &received);
+  StreamResult result =
+      first_read(socket, response, kFrameBufferSize, start, timeout_ms, &received);
+  // Made only for an answer that comes in pieces.
+  std::optional<Deadline> budget;
   for (;;) {
     if (result != StreamResult::Ok) return to_status(result);
     if (frame->length == 0 && received >= kPayloadOffset) {
       frame->length = answer_length(response[kOpcodeOffset]);
       if (frame->length == 0) return TKCMDSET_INVALID_COMMAND_ERR;
-      if (received < frame->length) budget = Deadline(timeout_ms);
+      budget.reset();
     }
     if (frame->length != 0 && received >= frame->length) break;
-    if (budget.expired()) return TKTCP_READ_TIMEOUT_ERR;
+    if (!budget) budget = frame->length == 0 ? start.budget(timeout_ms) : Deadline(timeout_ms);
+    if (budget->expired()) return TKTCP_READ_TIMEOUT_ERR;
     size_t n = 0;
     result = common::receive_some(socket, response + received, kFrameBufferSize - received,
-                                  budget, &n);
+                                  *budget, &n);
     received += n;
   }
   frame->surplus = received > frame->length;
