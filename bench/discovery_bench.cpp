@@ -1,9 +1,9 @@
 // The network search inside namespaces this benchmark makes: a "near"
 // namespace where the search runs, joined to a "far" one by one veth pair
 // per adapter, with the simulator program answering discovery on every far
-// end.  Adapters are searched one after the other, and each waits one quiet
-// second after its last answer, so a search takes about that second per
-// adapter; per_adapter_ms says how much more it takes.  Nothing leaves the
+// end.  All adapters are asked at once, and each is listened to until one
+// second after its last answer, so a search takes about that second however
+// many adapters there are; past_quiet_ms says how much more it takes.  Nothing leaves the
 // namespaces; without root or the ip command the benchmark skips and says
 // why.
 #include <sched.h>
@@ -22,8 +22,6 @@
 
 namespace {
 
-using apitest::run_command;
-
 std::string subnet(int adapter) { return "192.168." + std::to_string(80 + adapter) + "."; }
 
 // The namespaces, the adapters and a controller behind each one.
@@ -34,21 +32,9 @@ class SearchedNetwork {
     std::string why = namespaces_.create(subnet(0) + "1/24", subnet(0) + "2/24");
     if (!why.empty()) return why;
     links_ = namespaces_.near_link();
-    const std::string tag = std::to_string(getpid());
     for (int i = 1; i < adapters; ++i) {
-      const std::string near_link = "vn" + tag + "x" + std::to_string(i);
-      const std::string far_link = "vf" + tag + "x" + std::to_string(i);
-      const std::string steps[] = {
-          "ip link add " + near_link + " netns " + namespaces_.near() + " type veth peer name " +
-              far_link + " netns " + namespaces_.far(),
-          "ip -n " + namespaces_.near() + " addr add " + subnet(i) + "1/24 dev " + near_link,
-          "ip -n " + namespaces_.far() + " addr add " + subnet(i) + "2/24 dev " + far_link,
-          "ip -n " + namespaces_.near() + " link set " + near_link + " up",
-          "ip -n " + namespaces_.far() + " link set " + far_link + " up",
-      };
-      for (const std::string& step : steps) {
-        if (run_command(step) != 0) return "cannot set up network namespaces: " + step;
-      }
+      const std::string near_link = namespaces_.add_link(subnet(i) + "1/24", subnet(i) + "2/24");
+      if (near_link.empty()) return "cannot add adapter " + std::to_string(i) + " to the namespaces";
       links_ += "," + near_link;
     }
     for (int i = 0; i < adapters; ++i) {
@@ -119,19 +105,17 @@ void Discovery(benchmark::State& state) {
       break;
     }
   }
-  const double searched = static_cast<double>(state.iterations()) * adapters;
-  const double per_adapter_ms =
+  const double search_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      searched;
+      static_cast<double>(state.iterations());
   setenv("VANTOR_DISCOVERY_INTERFACES", "none", 1);
-  state.counters["per_adapter_ms"] = per_adapter_ms;
-  state.counters["past_quiet_ms"] = per_adapter_ms - 1000.0;
+  state.counters["past_quiet_ms"] = search_ms - 1000.0;
 }
 
 }  // namespace
 
 // A search takes seconds: three are enough to see its spread.
-BENCHMARK(Discovery)->ArgName("adapters")->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()
+BENCHMARK(Discovery)->ArgName("adapters")->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,15 +2,17 @@
 // connection of its own to the minimal responder (one responder thread per
 // connection).  items_per_second is the total of all threads: how the
 // transactions per second grow with the ports, for linkwerk's status
-// transaction and for the bare socket exchange beside it.  Left to the
-// scheduler: with 32 ports there are 64 busy threads.
+// transaction and for the bare socket exchange beside it, interleaved at
+// random.  Left to the scheduler: with 32 ports there are 64 busy threads.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "bench_environment.h"
+#include "interleaving.h"
 #include "status_responder.h"
 #include "tkcmdset.h"
 
@@ -68,7 +70,9 @@ BENCHMARK(ParallelStatus)->Setup(connect_ports)->Teardown(stop)->UseRealTime()
 
 int main(int argc, char** argv) {
   bench::scratch_folder();
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args = bench::interleaved_by_default(argc, argv, 5);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -4,13 +4,14 @@
 //        both talking to the same minimal responder thread;
 //   Usb: tkcmdset_status against a bare hid_write + hid_read_timeout of the
 //        same reports, both talking to the same simulated device.
-// Time is wall time, CPU is the client thread's own CPU time; the table at
-// the end sets each pair side by side.  allocs_per_op counts the client
+// Time is wall time, CPU is the client thread's own CPU time; the runs are
+// interleaved at random and the table at the end sets each pair's medians
+// side by side.  allocs_per_op counts the client
 // thread's heap allocations, for linkwerk and for kadrelwire (Gen1*).
 // LockPair is what the former port lock alone cost.
 //
 // --fixed-iterations=N runs every benchmark exactly N times, for counting
-// system calls (bench/count_syscalls).
+// system calls (bench/count_syscalls, which asks for one repetition).
 #include <fcntl.h>
 #include <hidapi.h>
 #include <unistd.h>
@@ -20,11 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "alloc_counter.h"
 #include "bench_environment.h"
 #include "cpu_placement.h"
+#include "interleaving.h"
 #include "kdx8.h"
 #include "status_responder.h"
 #include "tkcmdset.h"
@@ -258,7 +261,9 @@ int64_t take_fixed_iterations(int* argc, char** argv) {
 int main(int argc, char** argv) {
   bench::scratch_folder();
   int64_t fixed = take_fixed_iterations(&argc, argv);
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args = bench::interleaved_by_default(argc, argv, 10);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
   auto add = [fixed](const char* name, void (*fn)(benchmark::State&), const char* arg) {
     benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn);
     b->ArgName(arg)->UseRealTime();

@@ -543,18 +543,22 @@ VANTORLIB_API uint16_t api_calc_supply_voltage(uint8_t port, uint8_t output, uin
  *
  * Sends "*IDN?;" by UDP to port 1235 at the broadcast address of each local
  * IPv4 interface with a private address (10.0.0.0/8, 172.16.0.0/12,
- * 192.168.0.0/16; at most 8 interfaces, one address each) and collects the
- * senders of the replies that identify a controller, in order of arrival
- * and not deduplicated (a controller seen on two interfaces appears twice).
- * Needs no open port.  Blocks about one second per interface after its last
- * reply, and at most 10 seconds per interface however many replies come.
+ * 192.168.0.0/16; at most 8 interfaces, one address each), all at once,
+ * and collects the senders of the replies that identify a controller:
+ * interface by interface in the order the interfaces are listed, each
+ * interface's in order of arrival.  A controller that answers twice on one
+ * interface is listed once; one seen on two interfaces appears twice.
+ * Needs no open port.  Blocks until every interface has been quiet for one
+ * second after its last reply (about one second in all, however many
+ * interfaces), and at most 10 seconds however many replies come.
  *
  * The environment variable VANTOR_DISCOVERY_INTERFACES, a comma-separated
  * list of interface names, confines the search to those interfaces.
  *
  * @param addresses  the caller's array of max entries: IPv4 addresses in
  *                   network byte order (first octet in the lowest byte).
- * @param max        capacity of addresses; the search stops when it is full.
+ * @param max        capacity of addresses; the search stops once the list
+ *                   is full with answers no later reply could displace.
  * @param count      receives the number of entries filled.
  * @returns 0, also when nothing was found or a socket failed;
  *          TKCMDSET_INVALID_PARAM_ERR (65014) when addresses or count is NULL

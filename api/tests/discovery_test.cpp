@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "netns_fixture.h"
@@ -75,9 +77,9 @@ int bound_udp(uint32_t address, uint16_t port) {
 }
 
 // Receives the question with its destination address.
-bool receive_question(int fd, Question* question, sockaddr_in* asker) {
+bool receive_question(int fd, Question* question, sockaddr_in* asker, int wait_ms = 20000) {
   pollfd watched{fd, POLLIN, 0};
-  if (poll(&watched, 1, 20000) != 1) return false;
+  if (poll(&watched, 1, wait_ms) != 1) return false;
   char control[256];
   iovec data{question->text, sizeof question->text - 1};
   msghdr message{};
@@ -258,6 +260,54 @@ TEST_F(Discovery, FindsTheSimulatedController) {
   EXPECT_EQ(result.status, 0);
   ASSERT_EQ(result.count, 1);
   EXPECT_EQ(result.addresses[0], ipv4("192.168.77.2"));
+}
+
+// Three adapters, the controllers behind the later ones answering first:
+// the search takes the one quiet second of a single adapter, and the list
+// still goes adapter by adapter, each in the order its controllers answered.
+TEST_F(Discovery, SearchesAllAdaptersAtOnceAndKeepsTheirOrder) {
+  const std::string second = namespaces_.add_link("192.168.78.1/24", "192.168.78.2/24");
+  const std::string third = namespaces_.add_link("192.168.79.1/24", "192.168.79.2/24");
+  ASSERT_FALSE(second.empty() || third.empty());
+  // Every question that comes within 300 ms of the first of a round is
+  // answered, from the last network to the first; a search of one adapter
+  // after another gets one question a round.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  responder_ = apitest::fork_in_namespace(namespaces_.far(), [&] {
+    const int fd = bound_udp(INADDR_ANY, 1235);
+    if (fd < 0 || write(ready[1], "r", 1) != 1) return 2;
+    for (;;) {
+      std::vector<std::pair<uint32_t, sockaddr_in>> round;  // network's third octet, asker
+      Question question;
+      sockaddr_in asker{};
+      if (!receive_question(fd, &question, &asker)) return 0;
+      do {
+        round.emplace_back(ntohl(question.destination) >> 8 & 0xFF, asker);
+      } while (round.size() < 3 && receive_question(fd, &question, &asker, 300));
+      std::sort(round.rbegin(), round.rend(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [network, to] : round) {
+        const std::string prefix = "192.168." + std::to_string(network) + ".";
+        if (network == 77) send_from(prefix + "3", to, kIdentification);
+        send_from(prefix + "2", to, kIdentification);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+  });
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "responder did not start";
+  close(ready[0]);
+
+  const SearchResult result = search(32, namespaces_.near_link() + "," + second + "," + third);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.count, 4);
+  EXPECT_EQ(result.addresses[0], ipv4("192.168.77.3"));
+  EXPECT_EQ(result.addresses[1], ipv4("192.168.77.2"));
+  EXPECT_EQ(result.addresses[2], ipv4("192.168.78.2"));
+  EXPECT_EQ(result.addresses[3], ipv4("192.168.79.2"));
+  EXPECT_LT(result.elapsed_ms, 2200);  // one adapter after another: over 3 s
 }
 
 TEST(DiscoveryArguments, MissingListIsRefused) {

@@ -120,6 +120,26 @@ class NetnsPair {
     return "";
   }
 
+  // One more veth pair between the namespaces, as a further adapter: the
+  // near end's name, or an empty text when it could not be made.
+  std::string add_link(const std::string& near_address, const std::string& far_address) {
+    const std::string number = std::to_string(++extra_links_);
+    const std::string near_link = near_link_ + "x" + number;
+    const std::string far_link = far_link_ + "x" + number;
+    const std::string steps[] = {
+        "ip link add " + near_link + " netns " + near_ + " type veth peer name " + far_link +
+            " netns " + far_,
+        "ip -n " + near_ + " addr add " + near_address + " dev " + near_link,
+        "ip -n " + far_ + " addr add " + far_address + " dev " + far_link,
+        "ip -n " + near_ + " link set " + near_link + " up",
+        "ip -n " + far_ + " link set " + far_link + " up",
+    };
+    for (const std::string& step : steps) {
+      if (run_command(step) != 0) return "";
+    }
+    return near_link;
+  }
+
   bool add_far_address(const std::string& address) {
     return run_command("ip -n " + far_ + " addr add " + address + " dev " + far_link_) == 0;
   }
@@ -137,6 +157,7 @@ class NetnsPair {
   }
 
   std::string near_, far_, near_link_, far_link_;
+  int extra_links_ = 0;
   bool created_ = false;
 };
 

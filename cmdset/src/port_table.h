@@ -37,11 +37,25 @@ struct HidSlot {
   hid_device* device = nullptr;
 };
 
+// What the TCP transport knows of its connection between transactions, so
+// that an exchange that went well costs no more than the send and the read.
+// A fork shares the socket with another process, which may leave bytes in it
+// or change its time-out unseen: from then on nothing here is trusted.
+struct TcpStreamState {
+  // Nothing an earlier exchange did not take can be waiting in the socket.
+  bool input_settled = false;
+  // The socket's receive time-out as last set, or -1.
+  int receive_timeout_ms = -1;
+  // The process's fork count when the connection was made.
+  unsigned forks_at_connect = 0;
+};
+
 struct Port {
   Transport transport = Transport::Usb;
   HidSlot hid;
   ReportTable reports;
   int socket = -1;  // the connected TCP socket, or -1
+  TcpStreamState tcp;
   // The turns each transport's commands take, named after the controller
   // it was last opened to (a TCP address and port, a USB device), indexed
   // by platform::LockTransport.
@@ -51,6 +65,9 @@ struct Port {
 inline platform::LockName& lock_of(Port& port, platform::LockTransport transport) {
   return port.locks[static_cast<int>(transport)];
 }
+
+// The state of a connection just made: nothing is known of it yet.
+TcpStreamState new_tcp_stream_state();
 
 // The port's entry, or nullptr for a port of 50 or higher.
 Port* port_entry(unsigned port);

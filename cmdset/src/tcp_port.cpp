@@ -1,6 +1,7 @@
 // Connecting a port over TCP.  The controller's TCP port and the connect
 // time-out come from the settings; the connect is bounded so that an
 // unreachable address costs seconds, not the system's minutes.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,11 +18,14 @@ constexpr uint32_t kDefaultTcpPort = 1234;
 constexpr uint32_t kDefaultConnectTimeoutMs = 5000;
 
 // The smallest send buffer the system allows: a request leaves the moment
-// it is sent.  The socket stays non-blocking; the transport bounds every
-// wait itself.
+// it is sent.  Once connected the socket blocks, so that an answer is
+// waited for inside its one read, bounded by the receive time-out the
+// transport sets; sends still never block.
 bool configure(int socket) {
   int no_buffer = 0;
-  return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0;
+  const int flags = fcntl(socket, F_GETFL);
+  return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &no_buffer, sizeof no_buffer) == 0 &&
+         flags >= 0 && fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 int open_connection(uint32_t address, uint16_t tcp_port, int timeout_ms) {
@@ -112,6 +116,7 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* rese
   // than leaked with the controller still holding its end open.
   if (entry->socket >= 0) close(entry->socket);
   entry->socket = open_connection(address, tcp_port, timeout_ms);
+  entry->tcp = new_tcp_stream_state();
   if (entry->socket < 0) return TKTCP_SOCKET_ERR;
   platform::name_tcp_lock(address, tcp_port, &lock_of(*entry, platform::LockTransport::Tcp));
   entry->transport = Transport::Tcp;

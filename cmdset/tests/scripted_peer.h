@@ -1,6 +1,6 @@
 // TCP peers on loopback for what the simulator would never send: one that
 // answers the first 3-byte request with exactly the given bytes, one that
-// never stops sending.
+// answers it in two pieces at set times, one that never stops sending.
 #pragma once
 
 #include <arpa/inet.h>
@@ -59,6 +59,22 @@ class ScriptedPeer : public LoopbackPeer {
           if (recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request) {
             send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
           }
+        }) {}
+};
+
+// Answers the first 3-byte request with `head`, then `rest` after rest_ms:
+// a controller whose answer comes in two pieces, the first after head_ms.
+class TwoPieceAnswerPeer : public LoopbackPeer {
+ public:
+  TwoPieceAnswerPeer(std::vector<uint8_t> head, int head_ms, std::vector<uint8_t> rest,
+                     int rest_ms)
+      : LoopbackPeer([=](int peer) {
+          uint8_t request[3];
+          if (recv(peer, request, sizeof request, MSG_WAITALL) != sizeof request) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(head_ms));
+          send(peer, head.data(), head.size(), MSG_NOSIGNAL);
+          std::this_thread::sleep_for(std::chrono::milliseconds(rest_ms));
+          send(peer, rest.data(), rest.size(), MSG_NOSIGNAL);
         }) {}
 };
 

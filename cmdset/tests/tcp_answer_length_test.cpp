@@ -1,5 +1,5 @@
-// The TCP transaction reads an answer in one call of the length the request
-// expects, and then goes by what the frame says it is.  An answer that is
+// The TCP transaction reads an answer in one call of all the buffer holds,
+// and then goes by what the frame says it is.  An answer that is
 // shorter or longer than expected must be judged as the frame it is, at
 // once, not waited on until the time-out nor cut short.
 #include <gtest/gtest.h>

@@ -1,6 +1,9 @@
 // The TCP transaction against the simulator: the bytes of a request and what
 // only a stream shows (a hang-up, damaged frames, a peer that never stops).
 // What both transports share is in transaction_test.cpp.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +21,8 @@ using cmdset_test::elapsed_ms;
 using vantorsim::FaultKind;
 
 constexpr uint8_t kStatusOpcode = 0x02;
+constexpr uint8_t kSpecialOpcode = 0x05;
+constexpr int kStandardTimeoutMs = 4000;
 
 class CmdsetTcpTransaction : public cmdset_test::SimFixture {
  protected:
@@ -125,6 +130,61 @@ TEST_F(CmdsetTcpTransaction, StreamingPeerCannotHoldTheCommand) {
   EXPECT_NE(0, status);
   EXPECT_LT(took_ms, 4000 + 1000);
   tkcmdset_shutdown(1);
+}
+
+// The two bytes that say what the frame is must come within the time-out,
+// and so must the rest once they are in: here each piece is 3 s late, 6 s
+// after the request in all.
+TEST_F(CmdsetTcpTransaction, RestOfTheAnswerHasATimeoutOfItsOwn) {
+  const std::vector<uint8_t> head = {0x00, kStatusOpcode};
+  const uint8_t frame[] = {0x00, kStatusOpcode, 0x12, 0x34};
+  const std::vector<uint8_t> rest = {0x12, 0x34, common::crc8(frame, sizeof frame)};
+  cmdset_test::TwoPieceAnswerPeer peer(head, 3000, rest, 3000);
+  set_setting_u32("TCP Port", peer.port());
+  ASSERT_EQ(0, tkcmdset_connect(1, nullptr, "127.0.0.1"));
+  uint16_t word = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, tkcmdset_status(1, &word));
+  EXPECT_GE(elapsed_ms(start), kStandardTimeoutMs + 1000);
+  EXPECT_EQ(0x1234, word);
+  tkcmdset_shutdown(1);
+}
+
+// Commands with different time-outs on one connection each wait their own:
+// a 6000 ms command catches an answer 5.5 s late after a 4000 ms one ran,
+// and the next 4000 ms command gives up on an answer 4.5 s late.
+TEST_F(CmdsetTcpTransaction, EachCommandWaitsItsOwnTimeoutAfterAnother) {
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));
+  controller().set_fault(kSpecialOpcode, {FaultKind::LateAnswer, 5500, "", 1});
+  EXPECT_EQ(0, tkcmdset_special(0, 112, 0, nullptr));
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 4500, "", 1});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TKTCP_READ_TIMEOUT_ERR, tkcmdset_status(0, &word));
+  EXPECT_LT(elapsed_ms(start), 4400);
+}
+
+// A forked child shares the connection: the late answer its command leaves
+// behind is not taken by the parent's next command, though the parent's own
+// last exchange went well.
+TEST_F(CmdsetTcpTransaction, LateAnswerLeftByAForkedChildIsNotTakenByTheParent) {
+  gen2().set_status_word(0x1111);
+  uint16_t word = 0;
+  ASSERT_EQ(0, tkcmdset_status(0, &word));
+  controller().set_fault(kStatusOpcode, {FaultKind::LateAnswer, 4500, "", 1});
+  pid_t child = fork();
+  if (child == 0) {
+    uint16_t child_word = 0;
+    _exit(tkcmdset_status(0, &child_word) == TKTCP_READ_TIMEOUT_ERR ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int child_status = -1;
+  ASSERT_EQ(child, waitpid(child, &child_status, 0));
+  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the late answer is in
+  gen2().set_status_word(0x2222);
+  ASSERT_EQ(0, tkcmdset_status(0, &word));
+  EXPECT_EQ(0x2222, word);
 }
 
 }  // namespace

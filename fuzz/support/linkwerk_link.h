@@ -44,6 +44,7 @@ inline uint16_t run_linkwerk_tcp(const Call& call, Responder& responder) {
   linkwerk::Port* port = linkwerk::port_entry(kLinkwerkPort);
   port->transport = linkwerk::Transport::Tcp;
   port->socket = peer.begin(responder);
+  port->tcp = linkwerk::new_tcp_stream_state();
   uint16_t status = call.run(kLinkwerkPort);
   port->socket = -1;
   peer.end();

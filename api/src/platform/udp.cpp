@@ -44,12 +44,25 @@ bool UdpSocket::send_to(uint32_t address, uint16_t port, const void* data, size_
   return sent == static_cast<ssize_t>(length);
 }
 
-WaitResult UdpSocket::wait_readable(uint32_t timeout_ms) {
-  pollfd watched{fd_, POLLIN, 0};
-  const int ready = poll(&watched, 1, static_cast<int>(timeout_ms));
-  if (ready > 0) return (watched.revents & POLLIN) ? WaitResult::Ready : WaitResult::Error;
+WaitResult wait_readable(UdpSocket* const* sockets, size_t count, uint32_t timeout_ms,
+                         WaitResult* each) {
+  constexpr size_t kMostSockets = 16;
+  if (count > kMostSockets) return WaitResult::Error;
+  pollfd watched[kMostSockets];
+  for (size_t i = 0; i < count; ++i) {
+    // poll passes over a negative descriptor.
+    watched[i] = {sockets[i] != nullptr ? sockets[i]->fd_ : -1, POLLIN, 0};
+  }
+  const int ready = poll(watched, count, static_cast<int>(timeout_ms));
   if (ready == 0) return WaitResult::Timeout;
-  return errno == EINTR ? WaitResult::Interrupted : WaitResult::Error;
+  if (ready < 0) return errno == EINTR ? WaitResult::Interrupted : WaitResult::Error;
+  for (size_t i = 0; i < count; ++i) {
+    const short events = watched[i].revents;
+    each[i] = events == 0              ? WaitResult::Timeout
+              : (events & POLLIN) != 0 ? WaitResult::Ready
+                                       : WaitResult::Error;
+  }
+  return WaitResult::Ready;
 }
 
 long UdpSocket::receive(void* data, size_t capacity, uint32_t* sender) {

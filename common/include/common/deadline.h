@@ -9,7 +9,10 @@ namespace common {
 class Deadline {
  public:
   explicit Deadline(int milliseconds)
-      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+      : Deadline(std::chrono::steady_clock::now(), milliseconds) {}
+  // A budget that began at `start` rather than now.
+  Deadline(std::chrono::steady_clock::time_point start, int milliseconds)
+      : end_(start + std::chrono::milliseconds(milliseconds)) {}
 
   // Milliseconds left, rounded up so that a wait never ends early; 0 once
   // the budget is spent.
