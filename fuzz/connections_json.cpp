@@ -3,7 +3,7 @@
 // every entry it gives can be shown and turned back into a connection.
 #include <cstdlib>
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 #include "fuzz_environment.h"
 #include "qt_json_leak.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_environment.h"
-#include "legacy_connections_file.h"
+#include "vantorclient/legacy_connections_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::private_folder();

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "channel_checks.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 #include "qt_json_leak.h"
-#include "strict_profile_file.h"
+#include "vantorclient/strict_profile_file.h"
 
 namespace {
 

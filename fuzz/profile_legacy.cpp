@@ -3,8 +3,8 @@
 // safe to program; what the strict reader takes is those same records.
 #include "channel_checks.h"
 #include "fuzz_environment.h"
-#include "profile_file.h"
-#include "strict_profile_file.h"
+#include "vantorclient/profile_file.h"
+#include "vantorclient/strict_profile_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::private_folder();

@@ -1,6 +1,6 @@
 #include "addresscheck.h"
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

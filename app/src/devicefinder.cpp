@@ -1,7 +1,7 @@
 #include "devicefinder.h"
 
 #include "jsonloader.h"
-#include "legacy_connections_file.h"
+#include "vantorclient/legacy_connections_file.h"
 #include "legacypaths.h"
 #include "vantorlib.h"
 

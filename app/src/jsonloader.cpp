@@ -1,6 +1,6 @@
 #include "jsonloader.h"
 
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 #include <QDir>
 #include <QFile>

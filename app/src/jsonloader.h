@@ -1,9 +1,8 @@
 #ifndef JSONLOADER_H
 #define JSONLOADER_H
 
-#include "deviceconfig.h"
-
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
+#include "vantorclient/profile_file.h"
 
 #include <QMetaType>
 #include <QObject>

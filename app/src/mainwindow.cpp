@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-const char *const MainWindow::kClientName = "Orv Vantor 58 Controller";
-
 namespace {
 
 constexpr int kKeepaliveIntervalMs = 10000;

@@ -1,8 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "connections_file.h"
-#include "deviceconfig.h"
+#include "vantorclient/connections_file.h"
+#include "vantorclient/profile_file.h"
 #include "deviceerror.h"
 #include "errorrecord.h"
 #include "outputeditor.h"
@@ -45,8 +45,6 @@ public:
     quint32 widthLimit(int output) const { return editor(output).widthLimit(); }
     quint8 readOutputs() const { return validOutputs; }
     bool calculationsPending() const { return editor1->calculationPending() || editor2->calculationPending(); }
-
-    static const char *const kClientName;
 
     // Connect as the user would: choose the address or the USB port, then
     // press Connect.

@@ -4,12 +4,14 @@
 #include "ui_mainwindow.h"
 
 #include "controllergate.h"
+#include "vantorclient/controller_model.h"
+#include "vantorclient/firmware_revision.h"
+#include "vantorclient/statuses.h"
 #include "vantorlib.h"
 
 #include <QMutexLocker>
 #include <QPixmap>
 
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -23,22 +25,6 @@ constexpr int kDisconnectedMessageMs = 3000;
 QByteArray addressOf(const QString &entry)
 {
     return connections::addressOfConnectionText(entry).toLatin1().left(23);
-}
-
-// The firmware text is the firmware's part number, a point and a revision of
-// up to three digits; any other text leaves the revision as it was.
-void scanFirmwareRevision(const char *text, int *revision)
-{
-    static const char kPartNumber[] = "6300-000917-004.";
-    if (std::strncmp(text, kPartNumber, sizeof kPartNumber - 1) != 0)
-        return;
-    const char *digits = text + sizeof kPartNumber - 1;
-    int value = 0;
-    int count = 0;
-    while (count < 3 && std::isdigit(static_cast<unsigned char>(digits[count])))
-        value = value * 10 + (digits[count++] - '0');
-    if (count > 0)
-        *revision = value;
 }
 
 } // namespace
@@ -78,9 +64,6 @@ void MainWindow::connectToUsbPort(int usbPort)
 
 bool MainWindow::openSelectedDevice()
 {
-    char clientName[32] = {};
-    std::strncpy(clientName, kClientName, sizeof clientName - 1);
-
     quint16 status = 0;
     QString source;
     if (ui->useIPBox->isChecked()) {
@@ -90,13 +73,13 @@ bool MainWindow::openSelectedDevice()
         port = kNetworkPort;
         controllerPlace = tr("at %1").arg(QString::fromLatin1(address));
         gate->setController(tr("the controller %1").arg(controllerPlace));
-        status = gate->run(tr("Connect"), [&] { return api_connect(apiPort(), clientName, address); });
+        status = gate->run(tr("Connect"), [&] { return api_connect(apiPort(), controller::kUsbProduct, address); });
         source = QStringLiteral("API connect");
     } else {
         port = ui->portSelect->currentIndex();
         controllerPlace = tr("on USB port %1").arg(port);
         gate->setController(tr("the controller %1").arg(controllerPlace));
-        status = gate->run(tr("Connect"), [&] { return api_init(apiPort(), clientName, nullptr); });
+        status = gate->run(tr("Connect"), [&] { return api_init(apiPort(), controller::kUsbProduct, nullptr); });
         source = QStringLiteral("API init");
     }
     if (status != 0) {
@@ -125,9 +108,8 @@ void MainWindow::doConnection(bool connection)
     gate->run(tr("Read the firmware version"),
               [&] { return api_get_vantor_version(apiPort(), firmware, hardware, serial); });
     // A revision left from an earlier controller must not decide anything
-    // about this one.
-    firmwareRevision = 0;
-    scanFirmwareRevision(firmware, &firmwareRevision);
+    // about this one: a text that names none reads as 0.
+    firmwareRevision = controller::firmwareRevision(firmware);
 
     for (OutputEditor *outputEditor : editors())
         outputEditor->attach(apiPort());
@@ -211,16 +193,13 @@ void MainWindow::reportError(quint16 code, QString source)
 
 DeviceError MainWindow::catalogued(quint16 code)
 {
-    char name[64] = {};
-    char text[256] = {};
-    api_get_error_name(code, name, sizeof name - 1);
-    api_get_error_text(code, text, sizeof text - 1);
-    return {static_cast<qint16>(code), QString::fromUtf8(name), QString::fromUtf8(text)};
+    return {static_cast<qint16>(code), QString::fromStdString(controller::statusName(code)),
+            QString::fromStdString(controller::statusText(code))};
 }
 
 QString MainWindow::modelName() const
 {
-    return deviceType == kFirstGeneration ? QStringLiteral("Vantor 58") : QStringLiteral("Vantor 58E");
+    return QString::fromLatin1(controller::modelName(deviceType));
 }
 
 void MainWindow::addErrorRecord(quint16 code, const QString &source, const QString &name,

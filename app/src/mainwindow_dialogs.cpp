@@ -7,6 +7,7 @@
 #include "errorlistdialog.h"
 #include "controllergate.h"
 #include "networksettingsdialog.h"
+#include "vantorclient/firmware_revision.h"
 #include "vantorlib.h"
 
 #include <QMessageBox>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kPowerCycleFreeRevision = 10;
 constexpr int kReconnectDelayMs = 3000;
 // While another controller call waits, the reconnect looks again soon.
 constexpr int kReconnectRecheckMs = 100;
@@ -62,7 +62,7 @@ void MainWindow::applyDeviceSettings(quint8 spare)
         reportError(status, QStringLiteral("Set device settings"));
         return;
     }
-    if (deviceType == kFirstGeneration || firmwareRevision > kPowerCycleFreeRevision)
+    if (controller::deviceSettingsNeedPowerCycle(deviceType, firmwareRevision))
         QMessageBox::warning(this, tr("Power cycle needed"),
                              tr("You must power cycle the device for these changes to take effect"),
                              QMessageBox::Ok);

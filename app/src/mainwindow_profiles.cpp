@@ -4,7 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "jsonloader.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 #include <QDir>
 #include <QFileDialog>

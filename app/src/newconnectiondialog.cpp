@@ -2,7 +2,7 @@
 #include "ui_newconnectiondialog.h"
 
 #include "addresscheck.h"
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 
 NewConnectionDialog::NewConnectionDialog(QWidget *parent)
     : QDialog(parent)

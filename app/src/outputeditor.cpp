@@ -6,7 +6,8 @@
 #include "controllergate.h"
 #include "mydoubleslider.h"
 #include "pulsescalespinner.h"
-#include "tkcmdset.h"
+#include "vantorclient/channel_write.h"
+#include "vantorclient/statuses.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -64,6 +65,15 @@ double highestShownBelow(const QDoubleSpinBox *box, double limit)
 {
     const double scale = std::pow(10.0, box->decimals());
     return std::floor(limit * scale) / scale;
+}
+
+// The error list names a failed write after what it was to store.
+QString writeErrorSource(uint8_t which)
+{
+    if (which == (API_CONFIG_ACTIVE | API_CONFIG_DEFAULT))
+        return QStringLiteral("Set channel config");
+    return which == API_CONFIG_ACTIVE ? QStringLiteral("Set active channel config")
+                                      : QStringLiteral("Set default channel config");
 }
 
 template <class T>
@@ -285,7 +295,7 @@ bool OutputEditor::read(int generation)
     if (!readLimits(cfg, &currentLimit, &frequency))
         return false;
 
-    if (generation == kSecondGeneration)
+    if (generation == controller::kSecondGeneration)
         group->setTitle(tr("Output %1 [%2]").arg(number).arg(QString::fromLatin1(light)));
     group->setEnabled(true);
     maxCurrent = currentLimit;
@@ -316,7 +326,7 @@ bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
     }
     // A first-generation controller can come up with empty active settings;
     // its stored defaults are then the better picture.
-    if (generation == kFirstGeneration && cfg->pulseWidth == 0 && cfg->current == 0.0f) {
+    if (generation == controller::kFirstGeneration && cfg->pulseWidth == 0 && cfg->current == 0.0f) {
         status = gate.run(readingText(),
                           [&] { return api_get_channel_config(port, apiOutput(), API_CONFIG_DEFAULT, cfg); });
         if (status != 0)
@@ -329,11 +339,11 @@ bool OutputEditor::readConfig(int generation, ChannelConfig *cfg)
 // name empty; false means there is no light head on this output at all.
 bool OutputEditor::readLightName(int generation, char *light, size_t size)
 {
-    if (generation != kSecondGeneration)
+    if (generation != controller::kSecondGeneration)
         return true;
     const quint16 status = gate.run(readingText(), [&] { return api_get_light_data2(port, apiOutput(), light); });
     // No light head: the output is left out quietly, it is not a fault.
-    if (status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR)
+    if (controller::isNoLightHead(status))
         return false;
     if (status != 0) {
         emit failed(status, QStringLiteral("Get light data"));
@@ -450,24 +460,21 @@ bool OutputEditor::program(int generation)
     return written;
 }
 
-// The second generation stores active and default settings in one write; the
-// first needs two, and a failed active write keeps the defaults untouched.
+// Program always stores the settings as the default too.
 bool OutputEditor::writeConfig(int generation, const ChannelConfig &cfg)
 {
-    if (generation == kSecondGeneration)
-        return writeStorages(API_CONFIG_ACTIVE | API_CONFIG_DEFAULT, cfg, QStringLiteral("Set channel config"));
-    return writeStorages(API_CONFIG_ACTIVE, cfg, QStringLiteral("Set active channel config"))
-           && writeStorages(API_CONFIG_DEFAULT, cfg, QStringLiteral("Set default channel config"));
+    const auto write = [&](uint8_t which) { return writeStorages(which, cfg); };
+    return controller::writeChannelStorages(generation, true, write) == 0;
 }
 
-bool OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource)
+quint16 OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg)
 {
     const quint16 status =
         gate.run(tr("Program output %1").arg(number),
                  [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
     if (status != 0)
-        emit failed(status, errorSource);
-    return status == 0;
+        emit failed(status, writeErrorSource(which));
+    return status;
 }
 
 void OutputEditor::test()

@@ -1,6 +1,7 @@
 #ifndef OUTPUTEDITOR_H
 #define OUTPUTEDITOR_H
 
+#include "vantorclient/controller_model.h"
 #include "vantorlib.h"
 
 #include <QObject>
@@ -19,10 +20,6 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QWidget;
-
-// What api_connected_device reports for each controller generation.
-constexpr int kFirstGeneration = 1;
-constexpr int kSecondGeneration = 2;
 
 // The editor of one output: its controls on the main form (the ones named
 // "op1_..." or "op2_..."), the light head's current and width limits, and the
@@ -112,7 +109,7 @@ private:
     void showMaxFrequency(quint32 width, float current);
     void showFrequency(quint16 hertz);
     bool writeConfig(int generation, const ChannelConfig &cfg);
-    bool writeStorages(uint8_t which, const ChannelConfig &cfg, const QString &errorSource);
+    quint16 writeStorages(uint8_t which, const ChannelConfig &cfg);
     void test();
 
     // What a call of this output waits for, as the window shows it.

@@ -1,7 +1,7 @@
 #ifndef SAVEDCONNECTIONSDIALOG_H
 #define SAVEDCONNECTIONSDIALOG_H
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 
 #include <QDialog>
 #include <QStringList>

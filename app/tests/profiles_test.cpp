@@ -4,7 +4,7 @@
 #include "desk_fixture.h"
 
 #include "file_size_limit.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 #include <QDoubleSpinBox>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 // lost between writers.
 #include "desk_fixture.h"
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 #include "file_size_limit.h"
 #include "newconnectiondialog.h"
 #include "savedconnectionsdialog.h"

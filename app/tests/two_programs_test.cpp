@@ -3,7 +3,7 @@
 // change.  The other program is this test run again as a child process.
 #include "desk_fixture.h"
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 #include "newconnectiondialog.h"
 
 #include <QAbstractItemView>

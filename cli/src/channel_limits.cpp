@@ -2,6 +2,7 @@
 
 #include "channel_fields.h"
 #include "status_message.h"
+#include "vantorclient/statuses.h"
 
 namespace vantorctl {
 
@@ -34,7 +35,7 @@ uint16_t check_held_on(uint8_t port, uint8_t output, const ChannelConfig& config
   if (status != 0) {
     *refusal = "current=" + current + " cannot be checked for " + what + output_text(output) +
                ": the controller computes no limit for a pulse of " +
-               std::to_string(kLongestPulse) + " µs (" + status_name(status) + ")";
+               std::to_string(kLongestPulse) + " µs (" + controller::statusName(status) + ")";
   } else if (config.current > limit) {
     *refusal = "current=" + current + " is above its limit of " + float_text(limit) + " A for " +
                what + " (the limit of a " + std::to_string(kLongestPulse) + " µs pulse)" +

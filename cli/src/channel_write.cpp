@@ -7,6 +7,7 @@
 #include "deadline.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/channel_write.h"
 
 namespace vantorctl {
 
@@ -30,6 +31,12 @@ void print_dry_run(const Invocation& in, const std::vector<OutputSettings>& outp
   }
 }
 
+// What a write with these storage flags does, for the message of its failure.
+std::string write_step(uint8_t which) {
+  if (which == (API_CONFIG_ACTIVE | API_CONFIG_DEFAULT)) return "writing and storing the settings";
+  return which == API_CONFIG_ACTIVE ? "writing the settings" : "storing the default settings";
+}
+
 QJsonArray adjustments_json(const std::vector<Adjustment>& list) {
   QJsonArray array;
   for (const Adjustment& a : list) {
@@ -45,17 +52,11 @@ QJsonArray adjustments_json(const std::vector<Adjustment>& list) {
 
 uint16_t write_channel(const Controller& c, uint8_t output, const ChannelConfig& config,
                        bool store_default, std::string* step) {
-  const std::string where = " of output " + std::to_string(output);
-  uint8_t which = API_CONFIG_ACTIVE;
-  if (store_default && !c.first_generation()) which |= API_CONFIG_DEFAULT;
-  *step =
-      (which & API_CONFIG_DEFAULT ? "writing and storing the settings" : "writing the settings") +
-      where;
-  uint16_t status = api_set_channel_config(c.port(), output, which, &config);
-  if (status != 0 || !store_default || !c.first_generation()) return status;
-  // The first generation keeps its default in a block of its own.
-  *step = "storing the default settings" + where;
-  return api_set_channel_config(c.port(), output, API_CONFIG_DEFAULT, &config);
+  const auto write = [&](uint8_t which) {
+    *step = write_step(which) + " of output " + std::to_string(output);
+    return api_set_channel_config(c.port(), output, which, &config);
+  };
+  return controller::writeChannelStorages(c.generation(), store_default, write);
 }
 
 int write_and_read_back(const Controller& c, const Invocation& in,

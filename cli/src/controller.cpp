@@ -5,14 +5,12 @@
 #include <tkcmdset.h>
 
 #include "status_message.h"
+#include "vantorclient/controller_model.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
 
 namespace {
-
-// The product string the controllers report over USB.
-constexpr const char* kProduct = "Orv Vantor 58 Controller";
 
 // A network connection always uses port 0: the library names statuses from
 // the catalogue of port 0's generation, so a first-generation controller
@@ -45,8 +43,6 @@ int tcp_open_exit_code(uint16_t status) {
 
 }  // namespace
 
-const char* model_name(int generation) { return generation == 1 ? "Vantor 58" : "Vantor 58E"; }
-
 Controller::~Controller() {
   if (open_) api_shutdown(port_);
 }
@@ -57,12 +53,12 @@ int Controller::open(const Target& target, bool report_absence) {
   if (target.usb) {
     port_ = target.usb_port;
     name_ = "USB port " + std::to_string(port_);
-    status = api_init(port_, kProduct, nullptr);
+    status = api_init(port_, controller::kUsbProduct, nullptr);
     if (status != 0) code = usb_open_exit_code(status);
   } else {
     port_ = kNetworkPort;
     name_ = target.host;
-    status = api_connect(port_, kProduct, target.host.c_str());
+    status = api_connect(port_, controller::kUsbProduct, target.host.c_str());
     if (status != 0) code = tcp_open_exit_code(status);
   }
   // Closing is harmless where nothing opened, and needed where the open

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "vantorclient/controller_model.h"
 
 namespace vantorctl {
 
@@ -21,8 +22,8 @@ class Controller {
   int open(const Target& target, bool report_absence = true);
 
   uint8_t port() const { return port_; }
-  int generation() const { return generation_; }  // 1 or 2
-  bool first_generation() const { return generation_ == 1; }
+  int generation() const { return generation_; }  // controller::kFirstGeneration or kSecondGeneration
+  bool first_generation() const { return generation_ == controller::kFirstGeneration; }
   // "USB port 0" or "127.0.0.1", for messages.
   const std::string& name() const { return name_; }
 
@@ -32,8 +33,5 @@ class Controller {
   bool open_ = false;
   std::string name_;
 };
-
-// "Vantor 58" or "Vantor 58E".
-const char* model_name(int generation);
 
 }  // namespace vantorctl

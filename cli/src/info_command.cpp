@@ -1,7 +1,4 @@
 // vantorctl info: what the controller is and how it is.
-#include <kdx8.h>
-#include <tkcmdset.h>
-
 #include <QJsonArray>
 
 #include "commands.h"
@@ -9,16 +6,13 @@
 #include "deadline.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/controller_model.h"
+#include "vantorclient/statuses.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
 
 namespace {
-
-bool is_no_light_head(uint16_t status) {
-  return status == TKLIGHT_NOT_PRESENT_ERR || status == IO1WIRE_NOT_PRESENT_ERR ||
-         status == KDX8_CTL_NO_LIGHTHEAD_ERR;
-}
 
 struct LightHead {
   bool present = false;
@@ -31,7 +25,7 @@ uint16_t read_light_heads(const Controller& c, std::vector<LightHead>* heads) {
   for (int output = 1; output <= count; ++output) {
     char text[API_LIGHT_TEXT2_SIZE + 1] = {};
     const uint16_t status = api_get_light_data2(c.port(), static_cast<uint8_t>(output), text);
-    if (status != 0 && !is_no_light_head(status)) return status;
+    if (status != 0 && !controller::isNoLightHead(status)) return status;
     heads->push_back({status == 0, text});
   }
   return 0;
@@ -60,7 +54,7 @@ int run_info(const Invocation& in) {
     for (const LightHead& head : heads) {
       head_list.append(head.present ? QJsonValue(qtext(head.name)) : QJsonValue());
     }
-    print_json({{"model", model_name(c.generation())},
+    print_json({{"model", controller::modelName(c.generation())},
                 {"generation", c.generation()},
                 {"firmware", firmware},
                 {"hardware", hardware},
@@ -69,7 +63,7 @@ int run_info(const Invocation& in) {
                 {"statusWord", word}});
     return 0;
   }
-  std::vector<Row> rows = {{"model", model_name(c.generation())},
+  std::vector<Row> rows = {{"model", controller::modelName(c.generation())},
                            {"firmware", firmware},
                            {"hardware", hardware},
                            {"serial", serial}};

@@ -17,6 +17,7 @@
 #include "fan_out.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/controller_model.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
@@ -131,7 +132,7 @@ int run_list(const Invocation& in) {
     for (const UsbController& u : usb) {
       usb_list.append(QJsonObject{{"port", u.port},
                                   {"generation", u.generation},
-                                  {"model", model_name(u.generation)},
+                                  {"model", controller::modelName(u.generation)},
                                   {"serial", qtext(u.serial)}});
     }
     QJsonArray network_list;
@@ -147,7 +148,7 @@ int run_list(const Invocation& in) {
   std::vector<Row> rows;
   for (const UsbController& u : usb) {
     rows.push_back({"usb " + std::to_string(u.port),
-                    std::string(model_name(u.generation)) + "  serial " + u.serial});
+                    std::string(controller::modelName(u.generation)) + "  serial " + u.serial});
   }
   for (const NetworkController& n : network) {
     rows.push_back({"network", n.address + (n.model.empty() ? "" : "  " + n.model + "  serial " +

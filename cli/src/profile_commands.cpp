@@ -15,9 +15,9 @@
 #include "channel_write.h"
 #include "commands.h"
 #include "controller.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 #include "status_message.h"
-#include "strict_profile_file.h"
+#include "vantorclient/strict_profile_file.h"
 
 namespace vantorctl {
 

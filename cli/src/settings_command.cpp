@@ -3,8 +3,6 @@
 #include <sysexits.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <iostream>
 
 #include "commands.h"
@@ -12,6 +10,7 @@
 #include "deadline.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/firmware_revision.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
@@ -74,26 +73,16 @@ std::string apply(const std::string& assignment, DeviceSettings* s) {
   return valid ? "" : assignment + ": takes " + takes;
 }
 
-// The firmware text is a part number, a point and a revision of up to three
-// digits; revisions above 10 keep these settings where only a power cycle
-// makes the controller read them.
-int firmware_revision(const char* text) {
-  static const char kPartNumber[] = "6300-000917-004.";
-  if (std::strncmp(text, kPartNumber, sizeof kPartNumber - 1) != 0) return 0;
-  int value = 0;
-  for (const char* digit = text + sizeof kPartNumber - 1;
-       digit < text + sizeof kPartNumber + 2 && std::isdigit(static_cast<unsigned char>(*digit));
-       ++digit) {
-    value = value * 10 + (*digit - '0');
-  }
-  return value;
-}
-
+// Only the second generation's answer depends on the firmware, so only it
+// is asked.
 bool needs_power_cycle(const Controller& c) {
-  if (c.first_generation()) return true;
-  char firmware[API_VERSION_TEXT_SIZE + 1] = {};
-  api_get_vantor_version(c.port(), firmware, nullptr, nullptr);
-  return firmware_revision(firmware) > 10;
+  int revision = 0;
+  if (!c.first_generation()) {
+    char firmware[API_VERSION_TEXT_SIZE + 1] = {};
+    api_get_vantor_version(c.port(), firmware, nullptr, nullptr);
+    revision = controller::firmwareRevision(firmware);
+  }
+  return controller::deviceSettingsNeedPowerCycle(c.generation(), revision);
 }
 
 QJsonObject settings_json(const DeviceSettings& s) {

@@ -7,18 +7,12 @@
 #include <iostream>
 
 #include "output.h"
+#include "vantorclient/statuses.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
 
 namespace {
-
-// The catalogue pads a short text with blanks up to the buffer's end.
-std::string trimmed(const char* text) {
-  std::string out(text);
-  out.erase(out.find_last_not_of(' ') + 1);
-  return out;
-}
 
 // The catalogue's texts speak of registry keys and a "synchronization
 // mechanism"; the library says which folder failed and why, in the terms
@@ -34,28 +28,9 @@ std::string folder_problem(uint16_t status) {
 
 }  // namespace
 
-// One byte more than the lookups may fill, so the texts stay terminated.
-// vantorlib's own refusal of a first-generation port has no catalogue row;
-// its header names it.
-std::string status_name(uint16_t status) {
-  if (status == API_NOT_ON_FIRST_GENERATION) return "API_NOT_ON_FIRST_GENERATION";
-  char name[64] = {};
-  api_get_error_name(status, name, sizeof name - 1);
-  return trimmed(name);
-}
-
-std::string status_text(uint16_t status) {
-  if (status == API_NOT_ON_FIRST_GENERATION) {
-    return "The operation is not available on a first-generation controller.";
-  }
-  char text[256] = {};
-  api_get_error_text(status, text, sizeof text - 1);
-  return trimmed(text);
-}
-
 std::string describe_status(uint16_t status) {
-  return status_name(status) + " (" + std::to_string(status) + "): " + status_text(status) +
-         folder_problem(status);
+  return controller::statusName(status) + " (" + std::to_string(status) +
+         "): " + controller::statusText(status) + folder_problem(status);
 }
 
 bool is_time_out(uint16_t status) {
@@ -104,8 +79,8 @@ const Failure& last_failure() { return failure_record(); }
 
 QJsonObject status_json(uint16_t status) {
   return {{"code", status},
-          {"name", QString::fromStdString(status_name(status))},
-          {"text", QString::fromStdString(status_text(status))}};
+          {"name", QString::fromStdString(controller::statusName(status))},
+          {"text", QString::fromStdString(controller::statusText(status))}};
 }
 
 QJsonObject failure_json(int exit_code) {

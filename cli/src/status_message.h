@@ -9,10 +9,6 @@
 
 namespace vantorctl {
 
-// The catalogue's name ("TKLIGHT_NOT_PRESENT_ERR") and text of a status.
-std::string status_name(uint16_t status);
-std::string status_text(uint16_t status);
-
 // "TKTCP_READ_TIMEOUT_ERR (54733): Timed out waiting for ...", and for a
 // status that comes of a folder the library could not use, which folder
 // and why.

@@ -12,6 +12,7 @@
 #include "deadline.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/statuses.h"
 #include "vantorlib.h"
 
 namespace vantorctl {
@@ -84,7 +85,9 @@ void print_sample(const Invocation& in, const Controller& c, const Sample& s) {
   }
   out() << time << "  status " << s.word;
   if (s.errors.empty()) out() << "  no errors";
-  for (uint16_t code : s.errors) out() << "  " << status_name(code) << " (" << code << ")";
+  for (uint16_t code : s.errors) {
+    out() << "  " << controller::statusName(code) << " (" << code << ")";
+  }
   out() << "\n";
 }
 

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 
 #include "cli_fixture.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "cli_fixture.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 namespace {
 

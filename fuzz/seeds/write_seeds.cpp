@@ -16,14 +16,14 @@
 #include "common/bytes.h"
 #include "common/crc.h"
 #include "common/stored_block.h"
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 #include "kadrelwire_calls.h"
-#include "legacy_connections_file.h"
+#include "vantorclient/legacy_connections_file.h"
 #include "kadrelwire_link.h"
 #include "lighthead_codec.h"
 #include "linkwerk_calls.h"
 #include "linkwerk_link.h"
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 #include "sim_models.h"
 
 namespace {

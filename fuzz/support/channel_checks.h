@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 namespace fuzz {
 

@@ -9,6 +9,7 @@
 #include "vantorlib.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 // The settings of both outputs, output 1 first: what a settings profile holds.
@@ -16,6 +17,8 @@ struct DeviceConfig
 {
     ChannelConfig channel[2];
 };
+// Profiles travel in queued signals and test tables.
+Q_DECLARE_METATYPE(DeviceConfig)
 
 namespace profile {
 

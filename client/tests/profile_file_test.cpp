@@ -1,6 +1,5 @@
-#include "deviceconfig.h"
+#include "vantorclient/profile_file.h"
 #include "file_size_limit.h"
-#include "profile_file.h"
 
 #include <QDir>
 #include <QFile>

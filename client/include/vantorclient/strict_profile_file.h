@@ -7,7 +7,7 @@
 // (profile_file.h) stay for the desktop program, whose user sees what was
 // loaded before anything is programmed.
 
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
 namespace profile {
 

@@ -1,4 +1,4 @@
-#include "legacy_connections_file.h"
+#include "vantorclient/legacy_connections_file.h"
 
 #include <QFile>
 #include <QMap>

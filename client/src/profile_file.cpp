@@ -1,6 +1,6 @@
-#include "profile_file.h"
+#include "vantorclient/profile_file.h"
 
-#include "atomic_file.h"
+#include "vantorclient/atomic_file.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "strict_profile_file.h"
+#include "vantorclient/strict_profile_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #ifndef LEGACY_CONNECTIONS_FILE_H
 #define LEGACY_CONNECTIONS_FILE_H
 
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "vantorclient/atomic_file.h"
 
 #include <QSaveFile>
 

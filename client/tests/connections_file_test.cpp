@@ -1,8 +1,8 @@
 // The saved-connection files without the window: the connections file, the
 // fixed-size fields and their cuts, the connection text, the address check,
 // and the older software's "tcpdata.bin" read from bytes of any kind.
-#include "connections_file.h"
-#include "legacy_connections_file.h"
+#include "vantorclient/connections_file.h"
+#include "vantorclient/legacy_connections_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

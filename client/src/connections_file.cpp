@@ -1,6 +1,6 @@
-#include "connections_file.h"
+#include "vantorclient/connections_file.h"
 
-#include "atomic_file.h"
+#include "vantorclient/atomic_file.h"
 
 #include <QFile>
 #include <QJsonArray>
