@@ -20,6 +20,7 @@
 #include "common/host_port.h"
 #include "output.h"
 #include "status_message.h"
+#include "vantorclient/strict_profile_file.h"
 
 extern char** environ;
 
@@ -109,14 +110,21 @@ int worker_input(const Invocation& in) {
   if (!(in.command == "program" && in.arguments[0] == "-")) return kNoInput;
   const int fd = memfd_create("vantorctl-profile", MFD_CLOEXEC);
   if (fd < 0) return -1;
+  // One byte past the largest profile is enough for every worker to refuse
+  // an input that is too large; an endless one must not fill the memory.
   char buffer[65536];
-  for (;;) {
+  qint64 kept = 0;
+  while (kept <= profile::kMostProfileBytes) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) return fd;
-    if (write(fd, buffer, static_cast<size_t>(got)) != got) return -1;
+    if (got == 0) break;
+    if (got < 0 || write(fd, buffer, static_cast<size_t>(got)) != got) {
+      close(fd);
+      return -1;
+    }
+    kept += got;
   }
+  return fd;
 }
 
 bool start(Worker* w, const std::vector<std::string>& words, int input_fd) {
