@@ -21,10 +21,16 @@ constexpr int kConnectedMessageMs = 5000;
 constexpr int kDisconnectedMessageMs = 3000;
 
 // Saved entries ("name: address") and bare addresses both work, whatever
-// colons the name holds.
+// colons the name holds.  A last colon with no blank after it is no entry's:
+// it is an ADDRESS:PORT typed or given on the command line, and goes to the
+// library whole rather than cut to the digits after the colon.
 QByteArray addressOf(const QString &entry)
 {
-    return connections::addressOfConnectionText(entry).toLatin1().left(23);
+    const int colon = entry.lastIndexOf(QLatin1Char(':'));
+    const bool addressWithPort =
+        colon >= 0 && colon + 1 < entry.size() && entry.at(colon + 1) != QLatin1Char(' ');
+    const QString address = addressWithPort ? entry : connections::addressOfConnectionText(entry);
+    return address.toLatin1().left(23);
 }
 
 } // namespace

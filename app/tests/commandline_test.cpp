@@ -132,6 +132,21 @@ private slots:
         QCOMPARE(child<QAbstractButton>(window, "connectButton")->text(), QStringLiteral("Disconnect"));
         WAIT_FOR_CALCULATIONS(window);
     }
+
+    // The stored TCP port leads nowhere: only the one given reaches the
+    // controller, and all of the text goes to the library.
+    void connectsToTheGivenTcpPort()
+    {
+        SimulatedController controller(Generation::Second);
+        const quint16 tcpPort = controller.sim().tcp_port();
+        writeTcpPortSetting(1);
+        MainWindow window;
+        window.connectToAddress(QStringLiteral("127.0.0.1:%1").arg(tcpPort));
+
+        QCOMPARE(window.openPort(), 25);
+        QCOMPARE(window.readOutputs(), quint8{3});
+        WAIT_FOR_CALCULATIONS(window);
+    }
 };
 
 QTEST_MAIN(CommandLineTest)
