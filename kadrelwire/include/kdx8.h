@@ -38,6 +38,10 @@
 extern "C" {
 #endif
 
+/* Guarded: the status codes may reach a file through another header of the
+ * SDK as well. */
+#ifndef KDX8_STATUS_CODE_DEFINED
+#define KDX8_STATUS_CODE_DEFINED
 /** Status codes, from the one catalogue that also gives the names and texts
  * of kdx8_get_error_name and kdx8_get_error_text.  Every code with its name
  * and text: @ref status_codes_kadrelwire. */
@@ -47,6 +51,7 @@ enum kdx8_status_code {
 #undef KDX8_STATUS
   KDX8_OK = 0 /**< success */
 };
+#endif
 
 /* The USB identity of a first-generation controller. */
 /** The controller's USB vendor. */
@@ -77,8 +82,8 @@ enum kdx8_status_code {
  * port closed.
  *
  * @param port  0 to 49.
- * @param product  the product string, 1 to 125 characters (the desktop
- *                 program passes "Orv Vantor 58 Controller").
+ * @param product  the product string, 1 to 125 characters (the
+ *                 controllers report "Orv Vantor 58 Controller").
  * @param serial   NULL or empty, or the serial number to look for.
  * @returns 0; KDX8_INVALID_PORT_ERR; KDX8_INVALID_ARGUMENT_ERR for a missing,
  *          empty or too long product string; KDX8_DEVICE_NOT_FOUND_ERR;
@@ -93,7 +98,7 @@ KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* se
  * closed first.
  *
  * @param port  0 to 49.
- * @param reserved  ignored (callers pass their product string).
+ * @param reserved  ignored; may be NULL.
  * @param host      a dotted IPv4 address, or a host name, which the system
  *                  resolver looks up (its wait is the resolver's own),
  *                  optionally followed by ":PORT" (1 to 65535), which is
