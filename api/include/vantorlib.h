@@ -10,9 +10,10 @@
  *  - The result is a status: 0 on success, otherwise a code of the status
  *    catalogue (its names and texts come from api_get_error_name and
  *    api_get_error_text), a controller status passed on unchanged, or one of
- *    the API_* codes defined here.  The catalogue's own constants
- *    (API_INVALID_CHAN_ERR, TKLIGHT_NOT_PRESENT_ERR, ...) are in tkcmdset.h;
- *    they are named below together with their number.
+ *    the API_* codes defined here.  vantorlib_status.h, which this header
+ *    includes, names every code of both generations' catalogues
+ *    (API_INVALID_CHAN_ERR, TKLIGHT_NOT_PRESENT_ERR, KDX8_TIMEOUT_ERR, ...);
+ *    the functions below name them together with their number.
  *  - Results go through caller pointers; texts go into caller buffers of the
  *    size stated.  Nothing allocated here outlives a call.  A NULL record,
  *    block, settings or result pointer that a call needs gives
@@ -36,6 +37,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "vantorlib_status.h"
 
 #if defined(VANTORLIB_BUILD)
 #define VANTORLIB_API __attribute__((visibility("default")))
@@ -154,8 +157,8 @@ VANTORLIB_API uint16_t api_init(uint8_t port, const char* product, const char* s
  * generation's connection is closed and the first generation connects.
  *
  * @param port      0 to 49.
- * @param reserved  passed through to both generations, which ignore it
- *                  (the desktop program passes its client name); may be NULL.
+ * @param reserved  passed through to both generations, which ignore it;
+ *                  may be NULL.
  * @param host      NUL-terminated dotted IPv4 address or host name,
  *                  optionally followed by ":PORT" (1 to 65535): both
  *                  generations then connect to that TCP port for this
@@ -420,6 +423,8 @@ VANTORLIB_API uint16_t api_get_light_data(uint8_t port, char* reserved1, char* r
  *                byte 15 is left as the caller set it (zero it for a
  *                terminated text).  First generation: at most 15 characters
  *                and a NUL.
+ * The second generation reads light-head block 0 for output 1 and block 2
+ * for output 2.
  * @returns 0; API_INVALID_CHAN_ERR (45536) for another output on the second
  *          generation; TKLIGHT_NOT_PRESENT_ERR (65185) and other backend
  *          failures passed on. */

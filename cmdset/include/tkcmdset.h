@@ -14,7 +14,8 @@
  *  - Every command is one request and one response under the port's lock,
  *    which is shared by all threads and processes of the user and waited for
  *    at most 2000 ms (TKCMDSET_MUTEX_TIMEOUT_ERR).  The response is waited for
- *    4000 ms unless a function says otherwise.
+ *    4000 ms unless a function says otherwise; a function that moves its
+ *    data in chunks waits that long for each chunk's response.
  *  - The controller's frames carry no sequence number, so nothing tells an
  *    answer that comes after its time-out from the answer to the next
  *    request: it is taken for that answer, and the one after is shifted in
@@ -41,6 +42,10 @@
 extern "C" {
 #endif
 
+/* Guarded: the status codes may reach a file through another header of the
+ * SDK as well. */
+#ifndef TKCMDSET_STATUS_CODE_DEFINED
+#define TKCMDSET_STATUS_CODE_DEFINED
 /** Status codes: every known nonzero status, from the one catalogue that also
  * gives the names and texts of tkcmdset_get_error_name/_text.  Every code
  * with its name and text: @ref status_codes_linkwerk. */
@@ -50,6 +55,7 @@ enum tkcmdset_status_code {
 #undef TKCMDSET_STATUS
   TKCMDSET_OK = 0 /**< success */
 };
+#endif
 
 /** The chosen USB device could not be opened.  The catalogue has no row for it,
  * so its name reads "Unknown Error". */
@@ -138,7 +144,7 @@ TKCMDSET_API uint16_t tkcmdset_init_ex(uint8_t port, const char* product, const 
  * already holds is closed first.  The connection has no Nagle delay.
  *
  * @param port      0 to 49.
- * @param reserved  ignored (callers may pass the product string).
+ * @param reserved  ignored; may be NULL.
  * @param host      a dotted IPv4 address, or a host name resolved to its
  *                  first IPv4 address, optionally followed by ":PORT" with
  *                  PORT 1 to 65535.  IPv6 forms ("[::1]:1240") are refused.
@@ -228,23 +234,22 @@ TKCMDSET_API uint16_t tkcmdset_get_error_text(uint16_t code, char* text, uint16_
  * @param port  0 to 49.
  * @param text  at least TKCMDSET_FW_TEXT_SIZE bytes: up to 20 characters and
  *              a NUL; cleared (empty after any failure).
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text);
 
 /** Reads the system information record: TKCMDSET_SYSINFO_SIZE bytes copied
- * unchanged (the controller API reads firmware, hardware and serial texts of
- * 20 bytes each from its start).  Written only on success.
+ * unchanged, starting with the firmware version, hardware version and serial
+ * number texts of 20 bytes each.  Written only on success.
  * @param port  0 to 49.
  * @param record  TKCMDSET_SYSINFO_SIZE bytes.
  * @returns 0, or a transaction or controller status; TKCMDSET_CRC_ERR over
- *          TCP also when a first-generation controller answers.
- * Time-out: 4000 ms. */
+ *          TCP also when a first-generation controller answers. */
 TKCMDSET_API uint16_t tkcmdset_get_sysinfo(uint8_t port, uint8_t* record);
 
 /** Reads the controller's 16-bit status word; cleared.
  * @param port  0 to 49.
  * @param status  receives the status word, 0 for a healthy controller.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status);
 
 /** Takes one entry from the controller's error queue: a status of the
@@ -253,7 +258,7 @@ TKCMDSET_API uint16_t tkcmdset_status(uint8_t port, uint16_t* status);
  * @param port  0 to 49.
  * @param code  receives the entry's status.
  * @param count  receives the number of queued errors; 0 when the queue was empty.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* count);
 
 /** Sends input to the controller, which sends it back.
@@ -262,7 +267,7 @@ TKCMDSET_API uint16_t tkcmdset_get_error(uint8_t port, uint16_t* code, uint8_t* 
  *                119 over USB.
  * @param output  TKCMDSET_ECHO_SIZE bytes; on success the first 50 are the
  *                echoed bytes, the rest carry no meaning.  Byte 0 is cleared.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_echo(uint8_t port, const uint8_t* input, uint8_t* output);
 
 /** Size of the text buffer that tkcmdset_hw_version and tkcmdset_serial_number
@@ -279,9 +284,10 @@ TKCMDSET_API uint16_t tkcmdset_run_diags(uint8_t port, uint8_t selector);
 
 /** Runs a special function of the controller.
  *
- * Functions used by the controller API: 81 (value 0) before reading a light
- * head, 96 (value 1 or 2) to measure an output's drive current, 112 (value 0)
- * to read the user data word.  Other codes are passed through unchanged.
+ * The controller's functions include 81 (value 0), which prepares the
+ * reading of a light head, 96 (value 1 or 2), which measures an output's
+ * drive current, and 112 (value 0), which reads the user data word.  Every
+ * code is passed through unchanged.
  *
  * @param port  0 to 49.
  * @param function  16-bit function code.
@@ -296,62 +302,62 @@ TKCMDSET_API uint16_t tkcmdset_special(uint8_t port, uint16_t function, uint32_t
 /** Passes a 32-bit value to the controller's execute command.
  * @param port  0 to 49.
  * @param value  passed to the controller unchanged.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_execute(uint8_t port, uint32_t value);
 
-/** Fires one output once (the controller API passes 1 or 2).
+/** Fires one output once.
  * @param port  0 to 49.
  * @param output  the output to fire.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_trigger(uint8_t port, uint8_t output);
 
 /** Reads a measured voltage.
  * @param port  0 to 49.
  * @param channel  the controller's measurement channel.
  * @param value    receives the controller's 32 bits unchanged; cleared.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_volts(uint8_t port, uint8_t channel, uint32_t* value);
 
 /** Reads an analogue input.
  * @param port  0 to 49.
  * @param value  receives the 16-bit reading; cleared.
  * @param channel  the controller's analogue input channel.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_an_in(uint8_t port, uint8_t channel, uint16_t* value);
 
 /** Reads back an analogue output's setting.
  * @param port  0 to 49.
  * @param value  receives the 16-bit setting; cleared.
  * @param channel  the controller's analogue output channel.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_an_out(uint8_t port, uint8_t channel, uint16_t* value);
 
 /** Sets an analogue output.
  * @param port  0 to 49.
  * @param channel  the controller's analogue output channel.
  * @param value  the 16-bit setting.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_an_out(uint8_t port, uint8_t channel, uint16_t value);
 
 /** Reads a digital input.
  * @param port  0 to 49.
  * @param state  receives 1 when the input is set, else 0; cleared.
  * @param channel  the controller's digital input channel.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_dig_in(uint8_t port, uint8_t channel, uint8_t* state);
 
 /** Reads back a digital output.
  * @param port  0 to 49.
  * @param state  receives 1 when the output is set, else 0; cleared.
  * @param channel  the controller's digital output channel.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_dig_out(uint8_t port, uint8_t channel, uint8_t* state);
 
 /** Sets a digital output to state (passed through unchanged).
  * @param port  0 to 49.
  * @param channel  the controller's digital output channel.
  * @param state  the new state.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_t state);
 
 /** Reads the controller's hardware version text.
@@ -372,8 +378,7 @@ TKCMDSET_API uint16_t tkcmdset_set_dig_out(uint8_t port, uint8_t channel, uint8_
  *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
  *          TCP: the status of reading the block (tkcmdset_read_eemem_block);
  *          USB: TKUSB_NO_PORT_INIT_ERR when no device is open, else as
- *          TCP when the descriptor cannot be read.
- * Time-out: 4000 ms per EEPROM chunk over TCP. */
+ *          TCP when the descriptor cannot be read. */
 TKCMDSET_API uint16_t tkcmdset_hw_version(uint8_t port, char* text);
 
 /** Reads the controller's serial number text: as tkcmdset_hw_version, from
@@ -392,7 +397,7 @@ typedef struct tkcmdset_pulse_config {
   uint32_t width;              /**< pulse width, microseconds */
   uint32_t delay;              /**< delay from trigger to pulse, microseconds */
   uint32_t off_time;           /**< time between the pulses of a train, microseconds */
-  uint32_t reserved;           /**< the controller API writes 0 */
+  uint32_t reserved;           /**< passed through unchanged */
   uint32_t repeat_count;       /**< pulses of a train */
   float current;               /**< drive current, A */
   uint8_t mode;                /**< the controller's mode code */
@@ -447,7 +452,7 @@ _Static_assert(sizeof(tkcmdset_lighthead_record) == 376, "light-head record is 3
  * @param port  0 to 49.
  * @param record  receives all 48 bytes; written only on success.
  * @param channel  the output, 1 or 2 (the controller checks it).
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record);
 
@@ -460,20 +465,20 @@ TKCMDSET_API uint16_t tkcmdset_get_pulse_config(uint8_t port, uint8_t channel,
  * @param port  0 to 49.
  * @param channel  the output, 1 or 2 (the controller checks it).
  * @param record  the configuration to send; receives the one the controller holds.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_pulse_config(uint8_t port, uint8_t channel,
                                                 tkcmdset_pulse_config* record);
 
 /** Stores the output's active configuration as its default.
  * @param port  0 to 49.
  * @param channel  the output, 1 or 2 (the controller checks it).
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_save_pulse_config(uint8_t port, uint8_t channel);
 
 /** Makes the output's stored default its active configuration.
  * @param port  0 to 49.
  * @param channel  the output, 1 or 2 (the controller checks it).
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_restore_default_config(uint8_t port, uint8_t channel);
 
 /** Reads an output's pulse: width, delay and current; all three cleared.
@@ -482,7 +487,7 @@ TKCMDSET_API uint16_t tkcmdset_restore_default_config(uint8_t port, uint8_t chan
  * @param width  receives the pulse width, µs.
  * @param delay  receives the delay from trigger to pulse, µs.
  * @param current  receives the drive current, A.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse(uint8_t port, uint8_t channel, uint32_t* width,
                                          uint16_t* delay, float* current);
 
@@ -502,7 +507,7 @@ TKCMDSET_API uint16_t tkcmdset_set_pulse(uint8_t port, uint8_t channel, uint32_t
  * @param channel  the output, 1 or 2 (the controller checks it).
  * @param first  receives the 32-bit value.
  * @param second  receives the 16-bit value.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_repeat(uint8_t port, uint8_t channel, uint32_t* first,
                                           uint16_t* second);
 
@@ -520,7 +525,7 @@ TKCMDSET_API uint16_t tkcmdset_set_repeat(uint8_t port, uint8_t channel, uint32_
  * @param index  the map entry; the controller gives it its meaning.
  * @param first  receives the entry's first byte.
  * @param second  receives the entry's second byte.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint8_t* first,
                                                uint8_t* second);
 
@@ -529,7 +534,7 @@ TKCMDSET_API uint16_t tkcmdset_get_trigger_map(uint8_t port, uint8_t index, uint
  * @param index  the map entry; the controller gives it its meaning.
  * @param first  the entry's first byte.
  * @param second  the entry's second byte.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_trigger_map(uint8_t port, uint8_t index, uint8_t first,
                                                uint8_t second);
 
@@ -538,7 +543,7 @@ TKCMDSET_API uint16_t tkcmdset_set_trigger_map(uint8_t port, uint8_t index, uint
  * @param index  the map entry; the controller gives it its meaning.
  * @param first  the entry's first byte.
  * @param second  the entry's second byte.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t first,
                                             uint8_t second);
 
@@ -546,21 +551,21 @@ TKCMDSET_API uint16_t tkcmdset_set_gate_map(uint8_t port, uint8_t index, uint8_t
  * @param port  0 to 49.
  * @param selector  carried in USB reports only; a TCP request has no payload.
  * @param value  receives the byte.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_pulse_out(uint8_t port, uint8_t selector, uint8_t* value);
 
 /** Sets the pulse-output byte.
  * @param port  0 to 49.
  * @param extra  carried in USB reports only; a TCP request holds value alone.
  * @param value  the byte.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_set_pulse_out(uint8_t port, uint8_t value, uint8_t extra);
 
 /** Reads a high-voltage supply's setting as the controller's 32 bits; cleared.
  * @param port  0 to 49.
  * @param channel  the controller's supply channel.
  * @param value  receives the setting.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_get_hv_supply(uint8_t port, uint8_t channel, uint32_t* value);
 
 /** Sets a high-voltage supply.
@@ -573,8 +578,7 @@ TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, floa
 /** Reads a light head's definition from EEPROM.
  *
  * @param port  0 to 49.
- * @param type    0 to 3, which of the four light-head blocks (the controller
- *                API reads 0 for output 1 and 2 for output 2).
+ * @param type    0 to 3, which of the four light-head blocks.
  * @param record  on success: identification, date stamp and the four channel
  *                entries; the unused bytes keep what the caller put there.
  *                Unchanged on failure.
@@ -583,7 +587,7 @@ TKCMDSET_API uint16_t tkcmdset_set_hv_supply(uint8_t port, uint8_t channel, floa
  *          TKCMDSET_INVALID_LIGHTHEAD_CRC_ERR when the block is not a valid
  *          light-head block (wrong format number or checksum);
  *          otherwise the status of the EEPROM read.
- * Time-out: 4000 ms per EEPROM chunk; the lock is taken per chunk. */
+ * The lock is taken per chunk. */
 TKCMDSET_API uint16_t tkcmdset_get_lighthead_data(uint8_t port, uint8_t type,
                                                   tkcmdset_lighthead_record* record);
 
@@ -595,8 +599,7 @@ TKCMDSET_API uint16_t tkcmdset_get_lighthead_data(uint8_t port, uint8_t type,
  * @param record  the definition to write.
  * @returns 0; API_INVALID_CHAN_ERR for any other type, nothing written;
  *          otherwise the status of the EEPROM write.  A write that fails
- *          part-way leaves a block that fails its check on the next read.
- * Time-out: 4000 ms per EEPROM chunk. */
+ *          part-way leaves a block that fails its check on the next read. */
 TKCMDSET_API uint16_t tkcmdset_set_lighthead_data(uint8_t port, uint8_t type,
                                                   const tkcmdset_lighthead_record* record);
 
@@ -613,15 +616,14 @@ TKCMDSET_API uint16_t tkcmdset_set_lighthead_data(uint8_t port, uint8_t type,
  * returns its status: the chunks before it stay read or written.  A length
  * of 0 returns 0 at once and sends nothing.  Addresses and lengths are
  * checked by the controller, which refuses bad ones with its own statuses
- * (e.g. TKCMDSET_EEMEM_ADDR_ERR, TKCMDSET_INVALID_LENGTH_ERR).
- * Time-out: 4000 ms per chunk. */
+ * (e.g. TKCMDSET_EEMEM_ADDR_ERR, TKCMDSET_INVALID_LENGTH_ERR). */
 
 /** Reads length bytes of EEPROM at address into buffer.
  * @param port  0 to 49.
  * @param address  the first EEPROM byte (low 16 bits).
  * @param buffer  receives length bytes.
  * @param length  bytes to read.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                                 uint16_t length);
 /** Writes length bytes of buffer to EEPROM at address.
@@ -629,7 +631,7 @@ TKCMDSET_API uint16_t tkcmdset_read_eemem_block(uint8_t port, uint32_t address, 
  * @param address  the first EEPROM byte (low 16 bits).
  * @param buffer  length bytes to write.
  * @param length  bytes to write.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_write_eemem_block(uint8_t port, uint32_t address,
                                                  const uint8_t* buffer, uint16_t length);
 /** Reads length bytes of the controller's memory at address into buffer.
@@ -637,7 +639,7 @@ TKCMDSET_API uint16_t tkcmdset_write_eemem_block(uint8_t port, uint32_t address,
  * @param address  the first byte.
  * @param buffer  receives length bytes.
  * @param length  bytes to read.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_read_mem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                               uint16_t length);
 /** Writes length bytes of buffer to the controller's memory at address.
@@ -645,12 +647,12 @@ TKCMDSET_API uint16_t tkcmdset_read_mem_block(uint8_t port, uint32_t address, ui
  * @param address  the first byte.
  * @param buffer  length bytes to write.
  * @param length  bytes to write.
- * @returns 0, or a transaction or controller status.  Time-out: 4000 ms per chunk. */
+ * @returns 0, or a transaction or controller status. */
 TKCMDSET_API uint16_t tkcmdset_write_mem_block(uint8_t port, uint32_t address,
                                                const uint8_t* buffer, uint16_t length);
 
 /* The functions below write their results only on success and clear nothing.
- * Each returns 0, or a transaction or controller status.  Time-out: 4000 ms. */
+ * Each returns 0, or a transaction or controller status. */
 
 /** Reads one byte of the controller's memory.
  * @param port  0 to 49.
@@ -735,7 +737,7 @@ TKCMDSET_API uint16_t tkcmdset_set_feature(uint8_t port, uint32_t feature);
  * configuration.  Each result is written only on success, so a failed
  * calculation leaves it as it was.  Each returns 0, or a transaction or
  * controller status (the controller answers with its own status when it
- * cannot compute a figure).  Time-out: 4000 ms. */
+ * cannot compute a figure). */
 
 /** LED temperature for a pulse; the controller's 32 bits, as a float.
  * @param port  0 to 49.

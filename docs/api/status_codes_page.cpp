@@ -56,7 +56,7 @@ void page(std::ostream& out) {
          "Every nonzero status the libraries know, by number, with the name and "
          "the text that the error-name and error-text functions give for it.  "
          "vantorlib passes on the codes of the generation that serves a port and "
-         "adds the few API_* codes of vantorlib.h.\n\n";
+         "adds the few API_* codes of vantorlib.h, which names every code below.\n\n";
   out << "## Second generation: linkwerk (tkcmdset.h) {#status_codes_linkwerk}\n\n"
          "Codes 65535 down to 64536 are the controller's own, passed on unchanged.\n\n";
   table(out, kSecondGeneration);

@@ -18,8 +18,9 @@
  *    turn gets KDX8_PORT_BUSY_ERR.  Nothing serialises separate processes:
  *    give each controller to one process.
  *  - The answer is waited for 4000 ms unless a function says otherwise
- *    (KDX8_TIMEOUT_ERR).  A late answer is recognised by its sequence number
- *    and never taken for the answer of a later command.
+ *    (KDX8_TIMEOUT_ERR); a function that moves its data in chunks waits
+ *    that long for each chunk's answer.  A late answer is recognised by its
+ *    sequence number and never taken for the answer of a later command.
  *  - Nothing here allocates memory that outlives a call, and no call
  *    allocates at all once its port is open.
  */
@@ -38,6 +39,10 @@
 extern "C" {
 #endif
 
+/* Guarded: the status codes may reach a file through another header of the
+ * SDK as well. */
+#ifndef KDX8_STATUS_CODE_DEFINED
+#define KDX8_STATUS_CODE_DEFINED
 /** Status codes, from the one catalogue that also gives the names and texts
  * of kdx8_get_error_name and kdx8_get_error_text.  Every code with its name
  * and text: @ref status_codes_kadrelwire. */
@@ -47,6 +52,7 @@ enum kdx8_status_code {
 #undef KDX8_STATUS
   KDX8_OK = 0 /**< success */
 };
+#endif
 
 /* The USB identity of a first-generation controller. */
 /** The controller's USB vendor. */
@@ -77,8 +83,8 @@ enum kdx8_status_code {
  * port closed.
  *
  * @param port  0 to 49.
- * @param product  the product string, 1 to 125 characters (the desktop
- *                 program passes "Orv Vantor 58 Controller").
+ * @param product  the product string, 1 to 125 characters (the
+ *                 controllers report "Orv Vantor 58 Controller").
  * @param serial   NULL or empty, or the serial number to look for.
  * @returns 0; KDX8_INVALID_PORT_ERR; KDX8_INVALID_ARGUMENT_ERR for a missing,
  *          empty or too long product string; KDX8_DEVICE_NOT_FOUND_ERR;
@@ -93,7 +99,7 @@ KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* se
  * closed first.
  *
  * @param port  0 to 49.
- * @param reserved  ignored (callers pass their product string).
+ * @param reserved  ignored; may be NULL.
  * @param host      a dotted IPv4 address, or a host name, which the system
  *                  resolver looks up (its wait is the resolver's own),
  *                  optionally followed by ":PORT" (1 to 65535), which is
@@ -180,13 +186,13 @@ KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector);
  * 114 (output * 256 + 1) makes the output continuous; 2326 with value 0
  * restarts the internal trigger generator, with output * 256 + rate (rate
  * 1 to 255 Hz) puts the output on the internal trigger.
+ * Time-out: 6000 ms.
  *
  * @param port  0 to 49.
- * @param result  receives the controller's 32-bit answer; may be NULL, in
- *                which case the answer is dropped.  Cleared when not NULL.
- * Time-out: 6000 ms.
  * @param function  the function code (above).
  * @param value  its argument (above).
+ * @param result  receives the controller's 32-bit answer; may be NULL, in
+ *                which case the answer is dropped.  Cleared when not NULL.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
 KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
                                uint32_t* result);
@@ -286,8 +292,7 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer);
  * runs past address 65535 gives KDX8_INVALID_ARGUMENT_ERR and sends nothing.
  * The controller refuses ranges outside its memory (KDX8_CTL_EEPROM_RANGE_ERR).
  * Blocks the controller keeps: its configuration at 0 (127 bytes), the
- * channel defaults at 512 (256 bytes), client data at 4480 (128 bytes).
- * Time-out: 4000 ms per chunk. */
+ * channel defaults at 512 (256 bytes), client data at 4480 (128 bytes). */
 /** Reads length bytes of EEPROM at address into buffer.
  * @param port  0 to 49.
  * @param address  the first EEPROM byte.

@@ -40,7 +40,7 @@ declare -A files=(
   [libkadrelwire-dev]="$include/kdx8.h $include/kdx8_status.def $lib/libkadrelwire.so
     $lib/pkgconfig/kadrelwire.pc $(cmake_package kadrelwire) $(docs libkadrelwire-dev)
     usr/share/doc/libkadrelwire-dev/first-generation-protocol.md.gz"
-  [libvantorlib-dev]="$include/vantorlib.h $lib/libvantorlib.so
+  [libvantorlib-dev]="$include/vantorlib.h $include/vantorlib_status.h $lib/libvantorlib.so
     $lib/pkgconfig/vantorlib.pc $(cmake_package vantorlib) $(docs libvantorlib-dev)
     usr/share/doc/libvantorlib-dev/architecture.md.gz
     usr/share/doc/libvantorlib-dev/examples/CMakeLists.txt

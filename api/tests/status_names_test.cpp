@@ -1,0 +1,1 @@
+#include "status_names_test.c"
