@@ -2,7 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/crc.h"
-#include "gen2/opcodes.h"
+#include "gen2/state.h"
 #include "vantorsim/gen1_model.h"
 #include "vantorsim/gen2_model.h"
 

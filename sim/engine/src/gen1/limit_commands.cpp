@@ -43,23 +43,17 @@ uint16_t State::calc_max_freq(Exchange& x) {
   return computed(done);
 }
 
-uint16_t State::calc_led_temp(Exchange& x) {
-  if (uint16_t refused = limit_output(x)) return refused;
-  uint32_t width = x.args.be32();
-  float current = x.args.f32();
-  float celsius = 0.0f;
-  bool done = led_temperature(head, width, current, &celsius);
-  if (done) x.out.f32(celsius);
-  return computed(done);
-}
+uint16_t State::calc_led_temp(Exchange& x) { return pulse_figure(x, led_temperature); }
 
-uint16_t State::calc_supply_voltage(Exchange& x) {
+uint16_t State::calc_supply_voltage(Exchange& x) { return pulse_figure(x, supply_voltage); }
+
+uint16_t State::pulse_figure(Exchange& x, PulseFigure figure) {
   if (uint16_t refused = limit_output(x)) return refused;
   uint32_t width = x.args.be32();
   float current = x.args.f32();
-  float volts = 0.0f;
-  bool done = supply_voltage(head, width, current, &volts);
-  if (done) x.out.f32(volts);
+  float value = 0.0f;
+  bool done = figure(head, width, current, &value);
+  if (done) x.out.f32(value);
   return computed(done);
 }
 

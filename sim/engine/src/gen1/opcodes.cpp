@@ -1,5 +1,7 @@
-#include "gen1/opcodes.h"
-
+// The first-generation controller's commands: one row per opcode with its
+// name, its argument and result lengths (after the sequence byte) and its
+// handler.  Every command but the EEPROM write takes a fixed number of
+// arguments, and a request with another count is refused.
 #include "gen1/state.h"
 
 namespace vantorsim::gen1 {

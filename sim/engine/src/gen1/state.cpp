@@ -8,7 +8,6 @@
 
 #include "common/stored_block.h"
 #include "gen1/limits.h"
-#include "gen1/opcodes.h"
 #include "gen1/protocol.h"
 
 namespace vantorsim::gen1 {

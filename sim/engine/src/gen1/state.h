@@ -12,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "gen1/eeprom.h"
+#include "opcode_table.h"
 #include "vantorsim/gen1_model.h"
 #include "vantorsim/model.h"
 
@@ -84,6 +85,9 @@ class State {
   uint16_t special_function(uint16_t function, uint32_t value, common::ByteWriter& out);
   // The output named by the first argument, with its head attached.
   uint16_t limit_output(Exchange& x);
+  // The LED temperature and the supply voltage take the same arguments.
+  using PulseFigure = bool (*)(const Gen1HeadRatings&, uint32_t, float, float*);
+  uint16_t pulse_figure(Exchange& x, PulseFigure figure);
   const uint8_t* config() const { return eeprom_.data() + kConfigBlock; }
 
   Gen1Options options_;
@@ -93,5 +97,11 @@ class State {
   std::array<Gen1TriggerMap, 2> maps_{};
   std::array<uint32_t, 2> triggers_{};
 };
+
+// The opcode table (opcodes.cpp).
+using Command = OpcodeRow<uint16_t (State::*)(Exchange&)>;
+
+// Null for an opcode the controller does not know.
+const Command* find_command(uint8_t opcode);
 
 }  // namespace vantorsim::gen1

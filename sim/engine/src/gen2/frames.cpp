@@ -5,7 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/crc.h"
-#include "gen2/opcodes.h"
+#include "gen2/state.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {

@@ -1,5 +1,7 @@
-#include "gen2/opcodes.h"
-
+// The second-generation controller's commands: one row per opcode with its
+// name, its fixed payload lengths (bytes after the opcode, before the check
+// byte) and its handler.  TCP has no framing of its own, so these lengths
+// frame requests there, and they size every response.
 #include "gen2/state.h"
 
 namespace vantorsim::gen2 {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gen2/opcodes.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {

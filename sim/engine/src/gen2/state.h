@@ -16,6 +16,7 @@
 
 #include "common/bytes.h"
 #include "gen2/eeprom.h"
+#include "opcode_table.h"
 #include "vantorsim/gen2_model.h"
 
 namespace vantorsim::gen2 {
@@ -187,5 +188,11 @@ class State {
   std::array<std::array<uint8_t, 8>, 256> registers_{};
   uint32_t word_ = 0;
 };
+
+// The opcode table (opcodes.cpp).
+using Command = OpcodeRow<uint16_t (State::*)(Exchange&)>;
+
+// Null for an opcode the controller does not know.
+const Command* find_command(uint8_t opcode);
 
 }  // namespace vantorsim::gen2
