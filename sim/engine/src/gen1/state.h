@@ -52,6 +52,7 @@ class State {
 
   // ---- Command handlers, the last column of the opcode table ------------
 
+  // state.cpp
   uint16_t status(Exchange& x);
   uint16_t firmware_version(Exchange& x);
   uint16_t hardware_version(Exchange& x);

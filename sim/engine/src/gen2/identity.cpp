@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "gen2/state.h"
 #include "gen2/frames.h"
+#include "gen2/state.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {

@@ -1,6 +1,6 @@
 // The five limit calculations on the wire; the model itself is gen2_limits.
-#include "gen2/state.h"
 #include "gen2/limits.h"
+#include "gen2/state.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {

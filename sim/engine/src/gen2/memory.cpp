@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gen2/state.h"
 #include "gen2/frames.h"
+#include "gen2/state.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {

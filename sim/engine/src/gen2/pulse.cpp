@@ -3,8 +3,8 @@
 // supply, software triggers and the pulse-output register.
 #include <cmath>
 
-#include "gen2/state.h"
 #include "gen2/limits.h"
+#include "gen2/state.h"
 #include "gen2/status.h"
 
 namespace vantorsim::gen2 {
