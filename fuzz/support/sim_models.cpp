@@ -2,7 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/crc.h"
-#include "gen2_frames.h"
+#include "gen2/state.h"
 #include "vantorsim/gen1_model.h"
 #include "vantorsim/gen2_model.h"
 
@@ -41,8 +41,8 @@ Bytes request_frame(Generation generation, uint8_t opcode, std::initializer_list
   }
   frame = {0, opcode};
   frame.insert(frame.end(), arguments);
-  const vantorsim::gen2::CommandLength* command = vantorsim::gen2::find_command(opcode);
-  size_t length = 2 + (command != nullptr ? command->request : 0);
+  const vantorsim::gen2::Command* command = vantorsim::gen2::find_command(opcode);
+  size_t length = 2 + (command != nullptr ? command->request.bytes() : 0);
   if (frame.size() < length) frame.resize(length, 0);
   frame.push_back(common::crc8(frame.data(), frame.size()));
   return frame;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "discovery_face.h"
-#include "tcp_face.h"
-#include "usb_face.h"
+#include "network/discovery_face.h"
+#include "network/tcp_face.h"
+#include "usb/usb_face.h"
 #include "vantorsim/hid_wire.h"
 
 namespace vantorsim {

@@ -77,7 +77,9 @@ struct Gen1TriggerMap {
   }
 };
 
-class Gen1Controller;
+namespace gen1 {
+class State;
+}
 
 class Gen1Model : public Model {
  public:
@@ -118,7 +120,7 @@ class Gen1Model : public Model {
   uint32_t trigger_count(int output) const;
 
  private:
-  std::unique_ptr<Gen1Controller> controller_;
+  std::unique_ptr<gen1::State> state_;
 };
 
 std::unique_ptr<Gen1Model> make_gen1_model(const Gen1Options& options = Gen1Options());

@@ -89,7 +89,9 @@ struct Gen2Network {
   bool operator==(const Gen2Network& other) const;
 };
 
-class Gen2Controller;
+namespace gen2 {
+class State;
+}
 
 class Gen2Model : public Model {
  public:
@@ -168,7 +170,7 @@ class Gen2Model : public Model {
   void set_network(const Gen2Network& network);
 
  private:
-  std::unique_ptr<Gen2Controller> controller_;
+  std::unique_ptr<gen2::State> state_;
 };
 
 std::unique_ptr<Gen2Model> make_gen2_model(const Gen2Options& options = Gen2Options());

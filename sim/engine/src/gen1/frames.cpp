@@ -1,11 +1,11 @@
-#include "gen1_frames.h"
+#include "gen1/frames.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/bytes.h"
 #include "common/crc.h"
-#include "gen1_protocol.h"
+#include "gen1/protocol.h"
 
 namespace vantorsim::gen1 {
 namespace {

@@ -1,4 +1,4 @@
-#include "gen1_limits.h"
+#include "gen1/limits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gen1_eeprom.h"
+#include "gen1/eeprom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/bytes.h"
-#include "gen2_controller.h"
-#include "gen2_frames.h"
+#include "gen2/frames.h"
+#include "gen2/state.h"
 
 namespace vantorsim {
 
@@ -42,7 +42,7 @@ bool Gen2Network::operator==(const Gen2Network& o) const {
 }
 
 Gen2Model::Gen2Model(const Gen2Options& options)
-    : controller_(std::make_unique<Gen2Controller>(options)) {}
+    : state_(std::make_unique<gen2::State>(options)) {}
 
 Gen2Model::~Gen2Model() = default;
 
@@ -56,8 +56,8 @@ bool Gen2Model::decode(Transport transport, const uint8_t* frame, size_t length,
 }
 
 void Gen2Model::handle(const Request& request, Answer* answer) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->handle(request, answer);
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->handle(request, answer);
 }
 
 size_t Gen2Model::encode(Transport transport, const Request&, const Answer& answer,
@@ -68,164 +68,164 @@ size_t Gen2Model::encode(Transport transport, const Request&, const Answer& answ
 uint8_t Gen2Model::unknown_opcode() const { return 0xFF; }
 
 UsbIdentity Gen2Model::usb_identity() const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->usb_identity();
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->usb_identity();
 }
 
 std::string Gen2Model::discovery_reply() const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->discovery_reply();
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->discovery_reply();
 }
 
 void Gen2Model::set_firmware_revision(int revision) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->firmware_revision = revision;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->firmware_revision = revision;
 }
 
 int Gen2Model::firmware_revision() const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->firmware_revision;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->firmware_revision;
 }
 
 void Gen2Model::set_status_word(uint16_t status) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->status_word = status;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->status_word = status;
 }
 
 void Gen2Model::push_error(uint16_t code) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->push_error(code);
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->push_error(code);
 }
 
 std::vector<uint16_t> Gen2Model::error_queue() const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return {controller_->errors().begin(), controller_->errors().end()};
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return {state_->errors().begin(), state_->errors().end()};
 }
 
 void Gen2Model::set_head_attached(int output, bool attached) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->output(checked_output(output)).head_attached = attached;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->output(checked_output(output)).head_attached = attached;
 }
 
 bool Gen2Model::head_attached(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return std::as_const(*controller_).output(checked_output(output)).head_attached;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return std::as_const(*state_).output(checked_output(output)).head_attached;
 }
 
 void Gen2Model::set_absent_code(uint16_t code) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->absent_code = code;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->absent_code = code;
 }
 
 void Gen2Model::set_absent_head_refuses_pulse_config(bool refuses) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->absent_head_refuses_pulse_config = refuses;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->absent_head_refuses_pulse_config = refuses;
 }
 
 void Gen2Model::set_head_number(int output, uint32_t number) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->output(checked_output(output)).head_number = number;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->output(checked_output(output)).head_number = number;
 }
 
 void Gen2Model::set_head_ratings(int output, const Gen2HeadRatings& ratings) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->output(checked_output(output)).ratings = ratings;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->output(checked_output(output)).ratings = ratings;
 }
 
 Gen2HeadRatings Gen2Model::head_ratings(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return std::as_const(*controller_).output(checked_output(output)).ratings;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return std::as_const(*state_).output(checked_output(output)).ratings;
 }
 
 void Gen2Model::set_user_data(uint32_t word) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->user_data = word;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->user_data = word;
 }
 
 void Gen2Model::set_measured_current(int output, std::optional<float> amps) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->output(checked_output(output)).measured_current = amps;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->output(checked_output(output)).measured_current = amps;
 }
 
 void Gen2Model::fail_diagnostic(uint8_t selector, uint16_t code) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->failing_diagnostic = selector;
-  controller_->diagnostic_code = code;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->failing_diagnostic = selector;
+  state_->diagnostic_code = code;
 }
 
 void Gen2Model::clear_diagnostic_failure() {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->failing_diagnostic.reset();
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->failing_diagnostic.reset();
 }
 
 void Gen2Model::set_analog_in(uint8_t channel, uint16_t value) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->analog_in[checked_channel(channel)] = value;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->analog_in[checked_channel(channel)] = value;
 }
 
 void Gen2Model::set_volts(uint8_t channel, float volts) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->measured_volts[checked_channel(channel)] = volts;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->measured_volts[checked_channel(channel)] = volts;
 }
 
 void Gen2Model::set_digital_in(uint8_t channel, bool state) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->digital_in[checked_channel(channel)] = state ? 1 : 0;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->digital_in[checked_channel(channel)] = state ? 1 : 0;
 }
 
 std::vector<uint8_t> Gen2Model::eeprom_read(uint16_t address, size_t length) const {
   if (address + length > kGen2EepromSize) throw std::out_of_range("past the EEPROM's end");
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  const uint8_t* start = std::as_const(*controller_).eeprom().data() + address;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  const uint8_t* start = std::as_const(*state_).eeprom().data() + address;
   return {start, start + length};
 }
 
 void Gen2Model::eeprom_write(uint16_t address, const std::vector<uint8_t>& bytes) {
   if (address + bytes.size() > kGen2EepromSize) throw std::out_of_range("past the EEPROM's end");
-  std::lock_guard<std::mutex> lock(controller_->mutex());
+  std::lock_guard<std::mutex> lock(state_->mutex());
   if (!bytes.empty())
-    std::memcpy(controller_->eeprom().data() + address, bytes.data(), bytes.size());
-  controller_->eeprom().persist();
+    std::memcpy(state_->eeprom().data() + address, bytes.data(), bytes.size());
+  state_->eeprom().persist();
 }
 
 Gen2PulseConfig Gen2Model::active_pulse_config(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->read_active(checked_output(output));
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->read_active(checked_output(output));
 }
 
 void Gen2Model::set_active_pulse_config(int output, const Gen2PulseConfig& config) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->set_active(checked_output(output), config);
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->set_active(checked_output(output), config);
 }
 
 Gen2PulseConfig Gen2Model::default_pulse_config(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->read_default(checked_output(output));
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->read_default(checked_output(output));
 }
 
 void Gen2Model::set_default_pulse_config(int output, const Gen2PulseConfig& config) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->set_default(checked_output(output), config);
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->set_default(checked_output(output), config);
 }
 
 float Gen2Model::hv_supply(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return std::as_const(*controller_).output(checked_output(output)).hv_supply;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return std::as_const(*state_).output(checked_output(output)).hv_supply;
 }
 
 uint32_t Gen2Model::trigger_count(int output) const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return std::as_const(*controller_).output(checked_output(output)).triggers;
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return std::as_const(*state_).output(checked_output(output)).triggers;
 }
 
 Gen2Network Gen2Model::network() const {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  return controller_->network();
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  return state_->network();
 }
 
 void Gen2Model::set_network(const Gen2Network& network) {
-  std::lock_guard<std::mutex> lock(controller_->mutex());
-  controller_->set_network(network);
+  std::lock_guard<std::mutex> lock(state_->mutex());
+  state_->set_network(network);
 }
 
 std::unique_ptr<Gen2Model> make_gen2_model(const Gen2Options& options) {

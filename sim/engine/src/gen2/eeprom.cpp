@@ -1,4 +1,4 @@
-#include "gen2_eeprom.h"
+#include "gen2/eeprom.h"
 
 #include <algorithm>
 #include <cstring>

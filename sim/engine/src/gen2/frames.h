@@ -1,6 +1,6 @@
-// The second-generation wire: the fixed payload lengths of every opcode and
-// the framing of requests and responses on TCP (with CRC-8) and USB (121-byte
-// reports without a check byte).
+// The second-generation wire: the framing of requests and responses on TCP
+// (with CRC-8) and USB (121-byte reports without a check byte), by the
+// lengths of the opcode table.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +9,6 @@
 #include "vantorsim/model.h"
 
 namespace vantorsim::gen2 {
-
-struct CommandLength {
-  uint8_t opcode;
-  uint8_t request;   // n
-  uint8_t response;  // m
-};
-
-// Null for an opcode the controller does not know.
-const CommandLength* find_command(uint8_t opcode);
-
-// The whole table, in the controller's order, for tests that sweep it.
-const CommandLength* command_table(size_t* count);
 
 constexpr uint8_t kErrorOpcode = '*';
 constexpr size_t kUsbPayloadCapacity = kUsbReportSize - 2;

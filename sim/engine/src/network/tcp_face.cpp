@@ -1,4 +1,4 @@
-#include "tcp_face.h"
+#include "network/tcp_face.h"
 
 #include <sys/socket.h>
 

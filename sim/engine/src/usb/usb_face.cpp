@@ -1,4 +1,4 @@
-#include "usb_face.h"
+#include "usb/usb_face.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "gen2_limits.h"
+#include "gen2/limits.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gen2_status.h"
+#include "gen2/status.h"
 
 namespace vantorsim::gen2 {
 

@@ -1,4 +1,4 @@
-#include "discovery_face.h"
+#include "network/discovery_face.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

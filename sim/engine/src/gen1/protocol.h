@@ -1,5 +1,6 @@
 // The first-generation controller's side of its protocol: frame layout,
-// opcodes and its own status codes.
+// special functions and its own status codes; its opcodes are in the
+// opcode table.
 #pragma once
 
 #include <cstddef>
@@ -28,34 +29,6 @@ constexpr uint8_t kReportId = 1;
 constexpr uint8_t kRejectOpcode = 0xFF;
 // Not a command: what the "unknown opcode" fault answers with.
 constexpr uint8_t kUnusedOpcode = 0x7F;
-
-enum Opcode : uint8_t {
-  kStatus = 0x01,
-  kFirmwareVersion = 0x02,
-  kHardwareVersion = 0x03,
-  kSerialNumber = 0x04,
-  kRunDiagnostics = 0x05,
-  kSpecial = 0x06,
-  kGetVolts = 0x07,
-  kTrigger = 0x08,
-  kReadEeprom = 0x10,
-  kWriteEeprom = 0x11,
-  kGetPulse = 0x20,
-  kSetPulse = 0x21,
-  kGetRepeat = 0x22,
-  kSetRepeat = 0x23,
-  kGetTriggerMap = 0x24,
-  kSetTriggerMap = 0x25,
-  kGetLightHead = 0x26,
-  kGetIp = 0x30,
-  kSetIp = 0x31,
-  kGetMac = 0x32,
-  kCalcLedTemp = 0x40,
-  kCalcMaxCurrent = 0x41,
-  kCalcMaxWidth = 0x42,
-  kCalcMaxFreq = 0x43,
-  kCalcSupplyVoltage = 0x44,
-};
 
 // Special functions.
 constexpr uint16_t kHeadNumber = 81;

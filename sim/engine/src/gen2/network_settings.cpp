@@ -1,0 +1,98 @@
+// Network identity, kept in the extended settings block so that it
+// survives a restart like the rest of the EEPROM.
+#include <cstdio>
+#include <cstring>
+
+#include "gen2/state.h"
+#include "gen2/status.h"
+
+namespace vantorsim::gen2 {
+
+namespace {
+
+std::string dotted(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFFu,
+                (address >> 8) & 0xFFu, address & 0xFFu);
+  return text;
+}
+
+}  // namespace
+
+Gen2Network State::network() const {
+  const uint8_t* ext = eeprom_.data() + kExtendedBlock;
+  Gen2Network network;
+  network.address = common::load_be32(ext + kExtAddress);
+  network.mask = common::load_be32(ext + kExtMask);
+  network.gateway = common::load_be32(ext + kExtGateway);
+  std::memcpy(network.mac.data(), ext + kExtMac, network.mac.size());
+  network.unit = ext[kExtUnit];
+  network.destination = ext[kExtDestination];
+  return network;
+}
+
+bool State::set_network(const Gen2Network& network) {
+  uint8_t* ext = eeprom_.data() + kExtendedBlock;
+  common::store_be32(ext + kExtAddress, network.address);
+  common::store_be32(ext + kExtMask, network.mask);
+  common::store_be32(ext + kExtGateway, network.gateway);
+  std::memcpy(ext + kExtMac, network.mac.data(), network.mac.size());
+  ext[kExtUnit] = network.unit;
+  ext[kExtDestination] = network.destination;
+  eeprom_.seal(kExtendedBlock, kExtendedLength);
+  return eeprom_.persist();
+}
+
+std::string State::discovery_reply() const {
+  return "Orvanel Vantor 58E," + serial_ + "," + firmware_text() + "," + dotted(network().address);
+}
+
+uint16_t State::get_ip(Exchange& x) {
+  Gen2Network current = network();
+  x.out.be32(current.address).be32(current.mask).be32(current.gateway);
+  return OK;
+}
+
+uint16_t State::set_ip(Exchange& x) {
+  Gen2Network changed = network();
+  changed.address = x.in.be32();
+  changed.mask = x.in.be32();
+  changed.gateway = x.in.be32();
+  return persisted(set_network(changed));
+}
+
+uint16_t State::get_mac(Exchange& x) {
+  Gen2Network current = network();
+  x.out.bytes(current.mac.data(), current.mac.size());
+  return OK;
+}
+
+uint16_t State::set_mac(Exchange& x) {
+  Gen2Network changed = network();
+  x.in.bytes(changed.mac.data(), changed.mac.size());
+  return persisted(set_network(changed));
+}
+
+uint16_t State::get_unit_addr(Exchange& x) {
+  x.out.u8(network().unit);
+  return OK;
+}
+
+uint16_t State::set_unit_addr(Exchange& x) {
+  Gen2Network changed = network();
+  changed.unit = x.in.u8();
+  return persisted(set_network(changed));
+}
+
+uint16_t State::get_dest_addr(Exchange& x) {
+  x.out.u8(network().destination);
+  return OK;
+}
+
+uint16_t State::set_dest_addr(Exchange& x) {
+  Gen2Network changed = network();
+  changed.destination = x.in.u8();
+  return persisted(set_network(changed));
+}
+
+}  // namespace vantorsim::gen2
