@@ -41,7 +41,11 @@ uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
 
 }  // namespace
 
-const Link kTcpLink = {flush, send, receive};
+const Link kTcpLink = {
+    .flush = flush,
+    .send = send,
+    .receive = receive,
+};
 
 uint16_t tcp_open(Port& port, const char* host) {
   // As the second generation takes it: a port after the address is for

@@ -88,7 +88,11 @@ uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
 static_assert(1 + kMaxRequestFrame <= kReportSize, "a request fits one report");
 static_assert(1 + kResponseFrame == kReportSize, "a response fills one report");
 
-const Link kUsbLink = {flush, send, receive};
+const Link kUsbLink = {
+    .flush = flush,
+    .send = send,
+    .receive = receive,
+};
 
 uint16_t usb_open(Port& port, uint8_t port_number, const char* product, const char* serial) {
   wchar_t wide_product[kWideTextSize];
