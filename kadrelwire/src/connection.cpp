@@ -3,8 +3,8 @@
 
 #include "kdx8.h"
 #include "ports.h"
-#include "tcp_link.h"
-#include "usb_link.h"
+#include "tcp_transport.h"
+#include "usb_transport.h"
 
 namespace {
 
@@ -25,25 +25,25 @@ extern "C" {
 KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* serial) {
   if (port_entry(port) == nullptr) return KDX8_INVALID_PORT_ERR;
   if (!product_usable(product)) return KDX8_INVALID_ARGUMENT_ERR;
-  PortTurn turn(port);
-  if (turn.status() != KDX8_OK) return turn.status();
-  close_connection(turn.port());
-  return usb_open(turn.port(), port, product, serial);
+  PortLockGuard lock(port);
+  if (lock.status() != KDX8_OK) return lock.status();
+  close_connection(lock.port());
+  return usb_open(lock.port(), port, product, serial);
 }
 
 KDX8_API uint16_t kdx8_connect(uint8_t port, const char* /*reserved*/, const char* host) {
   if (port_entry(port) == nullptr) return KDX8_INVALID_PORT_ERR;
   if (host == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
-  PortTurn turn(port);
-  if (turn.status() != KDX8_OK) return turn.status();
-  close_connection(turn.port());
-  return tcp_open(turn.port(), host);
+  PortLockGuard lock(port);
+  if (lock.status() != KDX8_OK) return lock.status();
+  close_connection(lock.port());
+  return tcp_open(lock.port(), host);
 }
 
 KDX8_API uint16_t kdx8_shutdown(uint8_t port) {
-  PortTurn turn(port);
-  if (turn.status() != KDX8_OK) return turn.status();
-  close_connection(turn.port());
+  PortLockGuard lock(port);
+  if (lock.status() != KDX8_OK) return lock.status();
+  close_connection(lock.port());
   return KDX8_OK;
 }
 

@@ -15,7 +15,7 @@ uint16_t read_text(uint8_t port, Opcode opcode, char* text) {
   Command command(opcode);
   uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
-  const char* answer = reinterpret_cast<const char*>(command.result_bytes());
+  const char* answer = reinterpret_cast<const char*>(command.answer_bytes());
   size_t n = strnlen(answer, KDX8_ID_TEXT_SIZE - 1);
   std::memcpy(text, answer, n);
   text[n] = '\0';
@@ -31,7 +31,7 @@ KDX8_API uint16_t kdx8_status(uint8_t port, uint32_t* word) {
   *word = 0;
   Command command(Opcode::Status);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *word = command.results().be16();
+  if (status == KDX8_OK) *word = command.answer().be16();
   return status;
 }
 
@@ -49,7 +49,7 @@ KDX8_API uint16_t kdx8_serial_number(uint8_t port, char* text) {
 
 KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector) {
   Command command(Opcode::RunDiagnostics);
-  command.arguments().u8(selector);
+  command.payload().u8(selector);
   return command.run(port, kLongTimeoutMs);
 }
 
@@ -57,9 +57,9 @@ KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
                                uint32_t* result) {
   if (result != nullptr) *result = 0;
   Command command(Opcode::Special);
-  command.arguments().be16(function).be32(value);
+  command.payload().be16(function).be32(value);
   uint16_t status = command.run(port, kLongTimeoutMs);
-  if (status == KDX8_OK && result != nullptr) *result = command.results().be32();
+  if (status == KDX8_OK && result != nullptr) *result = command.answer().be32();
   return status;
 }
 
@@ -67,15 +67,15 @@ KDX8_API uint16_t kdx8_get_volts(uint8_t port, uint8_t channel, uint32_t* value)
   if (value == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   *value = 0;
   Command command(Opcode::GetVolts);
-  command.arguments().u8(channel);
+  command.payload().u8(channel);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *value = command.results().be32();
+  if (status == KDX8_OK) *value = command.answer().be32();
   return status;
 }
 
 KDX8_API uint16_t kdx8_trigger(uint8_t port, uint8_t output) {
   Command command(Opcode::Trigger);
-  command.arguments().u8(output);
+  command.payload().u8(output);
   return command.run(port, kStandardTimeoutMs);
 }
 

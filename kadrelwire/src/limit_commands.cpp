@@ -10,9 +10,9 @@ KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t wid
                                      float current, float* temperature) {
   if (temperature == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcLedTemp);
-  command.arguments().u8(channel).be32(width).f32(current);
+  command.payload().u8(channel).be32(width).f32(current);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *temperature = command.results().f32();
+  if (status == KDX8_OK) *temperature = command.answer().f32();
   return status;
 }
 
@@ -20,9 +20,9 @@ KDX8_API uint16_t kdx8_calc_max_current(uint8_t port, uint8_t channel, uint32_t 
                                         float* current) {
   if (current == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxCurrent);
-  command.arguments().u8(channel).be32(width);
+  command.payload().u8(channel).be32(width);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *current = command.results().f32();
+  if (status == KDX8_OK) *current = command.answer().f32();
   return status;
 }
 
@@ -30,9 +30,9 @@ KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float curre
                                       uint32_t* width) {
   if (width == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxWidth);
-  command.arguments().u8(channel).f32(current);
+  command.payload().u8(channel).f32(current);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *width = command.results().be32();
+  if (status == KDX8_OK) *width = command.answer().be32();
   return status;
 }
 
@@ -40,9 +40,9 @@ KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t wid
                                      float current, uint16_t* frequency) {
   if (frequency == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcMaxFreq);
-  command.arguments().u8(channel).be32(width).f32(current);
+  command.payload().u8(channel).be32(width).f32(current);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *frequency = command.results().be16();
+  if (status == KDX8_OK) *frequency = command.answer().be16();
   return status;
 }
 
@@ -50,9 +50,9 @@ KDX8_API uint16_t kdx8_calc_supply_voltage(uint8_t port, uint8_t channel, uint32
                                            float current, float* voltage) {
   if (voltage == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(Opcode::CalcSupplyVoltage);
-  command.arguments().u8(channel).be32(width).f32(current);
+  command.payload().u8(channel).be32(width).f32(current);
   uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) *voltage = command.results().f32();
+  if (status == KDX8_OK) *voltage = command.answer().f32();
   return status;
 }
 

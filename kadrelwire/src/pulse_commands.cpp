@@ -15,10 +15,10 @@ KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, 
   *delay = 0;
   *current = 0.0f;
   Command command(Opcode::GetPulse);
-  command.arguments().u8(output);
+  command.payload().u8(output);
   uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
-  common::ByteReader results = command.results();
+  common::ByteReader results = command.answer();
   *width = results.be32();
   *delay = results.be16();
   *current = results.f32();
@@ -28,7 +28,7 @@ KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, 
 KDX8_API uint16_t kdx8_set_pulse(uint8_t port, uint8_t output, uint32_t width, uint16_t delay,
                                  float current) {
   Command command(Opcode::SetPulse);
-  command.arguments().u8(output).be32(width).be16(delay).f32(current);
+  command.payload().u8(output).be32(width).be16(delay).f32(current);
   return command.run(port, kSupplyTimeoutMs);
 }
 
@@ -38,10 +38,10 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
   *off_time = 0;
   *count = 0;
   Command command(Opcode::GetRepeat);
-  command.arguments().u8(output);
+  command.payload().u8(output);
   uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
-  common::ByteReader results = command.results();
+  common::ByteReader results = command.answer();
   *off_time = results.be32();
   *count = results.be16();
   return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
@@ -50,7 +50,7 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
 KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
                                   uint16_t count) {
   Command command(Opcode::SetRepeat);
-  command.arguments().u8(output).be32(off_time).be16(count);
+  command.payload().u8(output).be32(off_time).be16(count);
   return command.run(port, kSupplyTimeoutMs);
 }
 
@@ -60,10 +60,10 @@ KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mas
   *mask = 0;
   *edge = 0;
   Command command(Opcode::GetTriggerMap);
-  command.arguments().u8(input);
+  command.payload().u8(input);
   uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
-  common::ByteReader results = command.results();
+  common::ByteReader results = command.answer();
   *mask = results.u8();
   *edge = results.u8();
   return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
@@ -71,7 +71,7 @@ KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mas
 
 KDX8_API uint16_t kdx8_set_trigger_map(uint8_t port, uint8_t input, uint8_t mask, uint8_t edge) {
   Command command(Opcode::SetTriggerMap);
-  command.arguments().u8(input).u8(mask).u8(edge);
+  command.payload().u8(input).u8(mask).u8(edge);
   return command.run(port, kStandardTimeoutMs);
 }
 
@@ -83,8 +83,8 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
   uint16_t status = command.run(port, kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   // The controller sends the text without a terminator; a NUL inside ends it.
-  size_t n = strnlen(reinterpret_cast<const char*>(command.result_bytes()), command.result_length());
-  std::memcpy(text, command.result_bytes(), n);
+  size_t n = strnlen(reinterpret_cast<const char*>(command.answer_bytes()), command.answer_length());
+  std::memcpy(text, command.answer_bytes(), n);
   text[n] = '\0';
   return KDX8_OK;
 }

@@ -1,4 +1,4 @@
-#include "usb_link.h"
+#include "usb_transport.h"
 
 #include <hidapi.h>
 
@@ -7,14 +7,14 @@
 
 #include "frame.h"
 #include "kdx8.h"
-#include "link.h"
+#include "transport.h"
 
 namespace kadrelwire {
 namespace {
 
 constexpr size_t kMaxProductLength = 125;
 constexpr size_t kWideTextSize = kMaxProductLength + 1;
-// Bounds the flush: a device that keeps sending cannot hold the caller.
+// Bounds the discarding: a device that keeps sending cannot hold the caller.
 constexpr int kMaxStaleReports = 64;
 
 // The strings are ASCII; widening byte by byte needs no locale.
@@ -52,7 +52,7 @@ const hid_device_info* choose(const hid_device_info* list, unsigned port_number,
   return nullptr;
 }
 
-uint16_t flush(Port& port, const Deadline& deadline) {
+uint16_t discard_queued_reports(Port& port, const Deadline& deadline) {
   uint8_t report[kReportSize];
   for (int i = 0; i < kMaxStaleReports && !deadline.expired(); ++i) {
     int got = hid_read_timeout(port.device, report, sizeof report, 0);
@@ -88,8 +88,8 @@ uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
 static_assert(1 + kMaxRequestFrame <= kReportSize, "a request fits one report");
 static_assert(1 + kResponseFrame == kReportSize, "a response fills one report");
 
-const Link kUsbLink = {
-    .flush = flush,
+const TransportOps kUsbTransport = {
+    .discard = discard_queued_reports,
     .send = send,
     .receive = receive,
 };

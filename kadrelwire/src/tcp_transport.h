@@ -11,7 +11,7 @@ namespace kadrelwire {
 constexpr int kConnectTimeoutMs = 4000;
 constexpr int kCloseWaitMs = 500;
 
-// Connects the port; the caller holds the port's turn and has closed its
+// Connects the port; the caller holds the port's lock and has closed its
 // earlier connection.
 uint16_t tcp_open(Port& port, const char* host);
 

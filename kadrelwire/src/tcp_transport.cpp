@@ -1,8 +1,8 @@
-#include "tcp_link.h"
+#include "tcp_transport.h"
 
 #include "frame.h"
 #include "kdx8.h"
-#include "link.h"
+#include "transport.h"
 #include "common/host_port.h"
 #include "common/stream_socket.h"
 #include "platform/settings.h"
@@ -27,7 +27,7 @@ uint16_t to_status(StreamResult result) {
   return KDX8_SOCKET_ERR;
 }
 
-uint16_t flush(Port& port, const Deadline& deadline) {
+uint16_t discard_pending_input(Port& port, const Deadline& deadline) {
   return to_status(common::drop_pending(port.socket, deadline));
 }
 
@@ -41,8 +41,8 @@ uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
 
 }  // namespace
 
-const Link kTcpLink = {
-    .flush = flush,
+const TransportOps kTcpTransport = {
+    .discard = discard_pending_input,
     .send = send,
     .receive = receive,
 };
