@@ -1,11 +1,11 @@
 #include "tcp_transport.h"
 
-#include "frame.h"
-#include "kdx8.h"
-#include "transport.h"
 #include "common/host_port.h"
 #include "common/stream_socket.h"
-#include "platform/settings.h"
+#include "frame.h"
+#include "kdx8.h"
+#include "settings.h"
+#include "transport.h"
 
 namespace kadrelwire {
 namespace {
@@ -53,7 +53,7 @@ uint16_t tcp_open(Port& port, const char* host) {
   char name[common::kHostTextSize];
   uint16_t tcp_port = 0;
   if (!common::split_host_port(host, name, &tcp_port)) return KDX8_BAD_HOST_ERR;
-  if (tcp_port == 0) tcp_port = platform::tcp_port_setting();
+  if (tcp_port == 0) tcp_port = tcp_port_setting();
   uint32_t address = 0;
   uint16_t status = to_status(common::resolve_ipv4(name, &address));
   if (status != KDX8_OK) return status;

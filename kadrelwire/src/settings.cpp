@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,6 @@
 #include "kdx8.h"
 
 namespace kadrelwire {
-namespace platform {
 namespace {
 
 // Without an absolute HOME (or XDG_CONFIG_HOME) the defaults hold, and the
@@ -40,5 +39,4 @@ uint16_t tcp_port_setting() {
   return static_cast<uint16_t>(number);
 }
 
-}  // namespace platform
 }  // namespace kadrelwire
