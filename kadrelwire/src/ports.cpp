@@ -3,8 +3,7 @@
 #include <chrono>
 
 #include "kdx8.h"
-#include "tcp_transport.h"
-#include "usb_transport.h"
+#include "transport.h"
 
 namespace kadrelwire {
 namespace {
@@ -38,8 +37,7 @@ PortLockGuard::~PortLockGuard() {
 }
 
 void close_connection(Port& port) {
-  usb_close(port);
-  tcp_close(port);
+  if (const TransportOps* transport = transport_of(port)) transport->close(port);
   port.transport = Transport::None;
 }
 

@@ -4,17 +4,12 @@
 
 #include <cstdint>
 
-#include "ports.h"
+#include "common/stream_socket.h"
 
 namespace kadrelwire {
 
-constexpr int kConnectTimeoutMs = 4000;
-constexpr int kCloseWaitMs = 500;
-
-// Connects the port; the caller holds the port's lock and has closed its
-// earlier connection.
-uint16_t tcp_open(Port& port, const char* host);
-
-void tcp_close(Port& port);
+// The library's status for a result of the socket layer, for the exchange
+// and for the connect alike.
+uint16_t stream_status(common::StreamResult result);
 
 }  // namespace kadrelwire

@@ -2,8 +2,9 @@
 // transaction (transaction.cpp) is written once over it, and each transport
 // fills it in its own file (tcp_transport.cpp, usb_transport.cpp).  Opening
 // is not in the table: a TCP port is opened from a host name and a USB port
-// from a product and serial number (tcp_open, usb_open).  Each returns 0 or
-// a status, and none waits past the exchange's deadline.
+// from a product and serial number, by exports of their own (tcp_port.cpp,
+// usb_port.cpp).  Each exchange step returns 0 or a status, and none waits
+// past the exchange's deadline.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,8 @@ struct TransportOps {
   uint16_t (*send)(Port& port, const uint8_t* frame, size_t length, const Deadline& deadline);
   // Reads one whole response frame (frame.h's kResponseFrame bytes).
   uint16_t (*receive)(Port& port, uint8_t* frame, const Deadline& deadline);
+  // Ends the port's connection on this transport.
+  void (*close)(Port& port);
 };
 
 extern const TransportOps kUsbTransport;
