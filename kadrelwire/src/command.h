@@ -16,7 +16,7 @@ namespace kadrelwire {
 
 class Command {
  public:
-  explicit Command(Opcode opcode);
+  Command(uint8_t port, Opcode opcode);
   Command(const Command&) = delete;  // the payload writer points into this object
   Command& operator=(const Command&) = delete;
 
@@ -24,13 +24,14 @@ class Command {
   // command's argument count in the command table.
   common::ByteWriter& payload() { return payload_; }
 
-  // Sends the request and waits for its answer.  0 when the controller
-  // carried the command out and answered with as many result bytes as the
-  // command table gives; otherwise the status.  KDX8_INVALID_ARGUMENT_ERR,
-  // sending nothing, when the payload did not fit.
-  uint16_t run(uint8_t port, int timeout_ms);
+  // Sends the request on the port's transport and waits for its answer.
+  // 0 when the controller carried the command out and answered with as
+  // many result bytes as the command table gives; otherwise the status.
+  // KDX8_INVALID_ARGUMENT_ERR, sending nothing, when the payload did not
+  // fit.
+  uint16_t run(int timeout_ms);
   // The same for a command whose request asks for asked_results bytes.
-  uint16_t run(uint8_t port, size_t asked_results, int timeout_ms);
+  uint16_t run(size_t asked_results, int timeout_ms);
 
   // The answer's results; meaningful only after run() returned 0.  A
   // decoder that reads more than the answer holds gets zeros and a failed
@@ -40,8 +41,9 @@ class Command {
   size_t answer_length() const { return result_length_; }
 
  private:
-  uint16_t run_expecting(uint8_t port, ExpectedResults expected, int timeout_ms);
+  uint16_t run_expecting(ExpectedResults expected, int timeout_ms);
 
+  uint8_t port_;
   Opcode opcode_;
   CommandShape shape_;
   uint8_t request_[kMaxRequestFrame] = {};
