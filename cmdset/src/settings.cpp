@@ -28,40 +28,25 @@ bool g_defaults_only = false;
                    [] { g_key_mutex.unlock(); }) == 0;
 
 const char* key_folder(SettingsKey key) {
-  return key == SettingsKey::Toolkit ? "quill-command-set-toolkit"
-                                     : "vantor58-command-set-toolkit";
-}
-
-void encode_u32(uint32_t value, uint8_t (&bytes)[4]) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t decode_u32(const uint8_t (&bytes)[4]) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
+  return key == SettingsKey::Toolkit ? "quill-command-set-toolkit" : common::kTcpSettingsKey;
 }
 
 bool read_u32_locked(const char* name, uint32_t* value) {
-  uint8_t bytes[4];
-  size_t length = 0;
-  if (!platform::read_setting_bytes(g_key, name, bytes, sizeof bytes, &length) ||
-      length != sizeof bytes) {
-    return false;
-  }
-  *value = decode_u32(bytes);
-  return true;
+  return common::read_setting_u32(platform::kSettingsRules, g_key, name, value);
 }
 
 bool write_u32_locked(const char* name, uint32_t value) {
   uint8_t bytes[4];
-  encode_u32(value, bytes);
+  common::encode_setting_u32(value, bytes);
   return platform::write_setting_bytes(g_key, name, bytes, sizeof bytes);
 }
 
 bool read_string_locked(const char* name, char (&text)[kSettingStringSize]) {
   size_t length = 0;
-  if (!platform::read_setting_bytes(g_key, name, text, sizeof text - 1, &length)) return false;
+  if (!common::read_setting_bytes(platform::kSettingsRules, g_key, name, text, sizeof text - 1,
+                                  &length)) {
+    return false;
+  }
   text[length] = '\0';
   return true;
 }
@@ -83,7 +68,7 @@ uint16_t read_u32_with_fallback(const char* name, uint32_t fallback, uint32_t* v
 
 bool open_settings_key(SettingsKey key) {
   std::lock_guard<std::mutex> guard(g_key_mutex);
-  platform::close_settings_key(g_key);
+  common::close_settings_key(g_key);
   g_key = platform::open_settings_key(key_folder(key));
   g_defaults_only = g_key < 0;
   return true;
@@ -91,7 +76,7 @@ bool open_settings_key(SettingsKey key) {
 
 void close_settings_key() {
   std::lock_guard<std::mutex> guard(g_key_mutex);
-  platform::close_settings_key(g_key);
+  common::close_settings_key(g_key);
   g_key = -1;
   g_defaults_only = false;
 }

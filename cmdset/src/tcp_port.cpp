@@ -7,6 +7,7 @@
 
 #include "common/host_port.h"
 #include "common/stream_socket.h"
+#include "common/user_settings.h"
 #include "port_table.h"
 #include "settings.h"
 #include "tkcmdset.h"
@@ -43,7 +44,7 @@ int open_connection(uint32_t address, uint16_t tcp_port, int timeout_ms) {
 uint16_t read_connection_settings(uint16_t* tcp_port, int* timeout_ms) {
   uint32_t port_value = 0;
   uint32_t timeout_value = 0;
-  if (uint16_t status = read_setting_u32("TCP Port", kDefaultTcpPort, &port_value)) {
+  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, &port_value)) {
     return status;
   }
   // The time-out is a value of our own beside "TCP Port": a settings folder
@@ -72,7 +73,9 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port,
   using namespace linkwerk;
   if (tcp_port == nullptr || connect_timeout_ms == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
-  if (uint16_t status = read_setting_u32("TCP Port", kDefaultTcpPort, tcp_port)) return status;
+  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, tcp_port)) {
+    return status;
+  }
   const uint16_t status =
       read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, connect_timeout_ms);
   if (status == TKREG_STRING_SAVE_ERR || status == TKREG_STRING_NOT_FOUND_ERR) {
@@ -89,7 +92,7 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
     return TKCMDSET_INVALID_PARAM_ERR;
   }
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
-  if (uint16_t status = write_setting_u32("TCP Port", tcp_port)) return status;
+  if (uint16_t status = write_setting_u32(common::kTcpPortValue, tcp_port)) return status;
   return write_setting_u32("TCP Connect Timeout", connect_timeout_ms);
 }
 

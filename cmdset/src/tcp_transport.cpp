@@ -249,13 +249,13 @@ TcpStreamState new_tcp_stream_state() {
 }
 
 extern const TransportOps kTcpTransport = {
-    platform::LockTransport::Tcp,
-    /*counts_failed_commands=*/true,
-    has_connection,
-    discard_pending_input,
-    send_frame,
-    receive_answer,
-    close_connection,
+    .lock = platform::LockTransport::Tcp,
+    .counts_failed_commands = true,
+    .ready = has_connection,
+    .discard = discard_pending_input,
+    .send = send_frame,
+    .receive = receive_answer,
+    .close = close_connection,
 };
 
 }  // namespace linkwerk

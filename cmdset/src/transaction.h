@@ -9,14 +9,15 @@
 #include <cstdint>
 
 #include "common/bytes.h"
+#include "common/timeouts.h"
 #include "tkcmdset.h"
 
 namespace linkwerk {
 
-constexpr int kStandardTimeoutMs = 4000;
-constexpr int kSupplyTimeoutMs = 5000;
-constexpr int kLongTimeoutMs = 6000;
-constexpr int kPortLockTimeoutMs = 2000;
+using common::kLongTimeoutMs;
+using common::kPortLockTimeoutMs;
+using common::kStandardTimeoutMs;
+using common::kSupplyTimeoutMs;
 
 // Every frame: report byte, opcode, payload (on TCP then a check byte).
 constexpr size_t kFrameBufferSize = 200;

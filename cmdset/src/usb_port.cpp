@@ -19,11 +19,11 @@ constexpr size_t kProductMax = 125;
 constexpr size_t kUsbStringMax = 126;  // the longest a string descriptor holds
 
 constexpr ReportTable kUsbReports = {
-    {1, 20},   // small request
-    {2, 120},  // large request
-    {1, 20},   // small response
-    {2, 120},  // large response
-    {3, 2},    // feature
+    .small_request = {.report_id = 1, .capacity = 20},
+    .large_request = {.report_id = 2, .capacity = 120},
+    .small_response = {.report_id = 1, .capacity = 20},
+    .large_response = {.report_id = 2, .capacity = 120},
+    .feature = {.report_id = 3, .capacity = 2},
 };
 
 // hidapi hands strings out as wide characters; the caller's are bytes, each

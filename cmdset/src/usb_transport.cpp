@@ -68,13 +68,13 @@ uint16_t close_device(Port& port) {
 
 // Failed commands are counted over TCP only.
 extern const TransportOps kUsbTransport = {
-    platform::LockTransport::Usb,
-    /*counts_failed_commands=*/false,
-    has_device,
-    discard_queued_reports,
-    write_report,
-    read_report,
-    close_device,
+    .lock = platform::LockTransport::Usb,
+    .counts_failed_commands = false,
+    .ready = has_device,
+    .discard = discard_queued_reports,
+    .send = write_report,
+    .receive = read_report,
+    .close = close_device,
 };
 
 }  // namespace linkwerk

@@ -14,7 +14,7 @@
 #include "kdx8.h"
 #include "ports.h"
 #include "stream_peer.h"
-#include "usb_link.h"
+#include "usb_transport.h"
 
 namespace fuzz {
 

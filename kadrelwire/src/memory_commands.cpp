@@ -16,17 +16,17 @@ bool range_usable(uint32_t address, uint16_t length) {
 }
 
 uint16_t read_chunk(uint8_t port, uint16_t address, uint8_t* data, uint8_t count) {
-  Command command(Opcode::ReadEeprom);
-  command.arguments().be16(address).u8(count);
-  uint16_t status = command.run(port, count, kStandardTimeoutMs);
-  if (status == KDX8_OK) std::memcpy(data, command.result_bytes(), count);
+  Command command(port, Opcode::ReadEeprom);
+  command.payload().be16(address).u8(count);
+  uint16_t status = command.run(count, kStandardTimeoutMs);
+  if (status == KDX8_OK) std::memcpy(data, command.answer_bytes(), count);
   return status;
 }
 
 uint16_t write_chunk(uint8_t port, uint16_t address, const uint8_t* data, uint8_t count) {
-  Command command(Opcode::WriteEeprom);
-  command.arguments().be16(address).u8(count).bytes(data, count);
-  return command.run(port, kStandardTimeoutMs);
+  Command command(port, Opcode::WriteEeprom);
+  command.payload().be16(address).u8(count).bytes(data, count);
+  return command.run(kStandardTimeoutMs);
 }
 
 // Moves length bytes in chunks of at most chunk bytes; the first failing
@@ -68,10 +68,10 @@ KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const u
 KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
                               uint32_t* gateway) {
   if (address == nullptr || mask == nullptr || gateway == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
-  Command command(Opcode::GetIp);
-  uint16_t status = command.run(port, kStandardTimeoutMs);
+  Command command(port, Opcode::GetIp);
+  uint16_t status = command.run(kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
-  common::ByteReader results = command.results();
+  common::ByteReader results = command.answer();
   *address = results.be32();
   *mask = results.be32();
   *gateway = results.be32();
@@ -79,16 +79,16 @@ KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
 }
 
 KDX8_API uint16_t kdx8_set_ip(uint8_t port, uint32_t address, uint32_t mask, uint32_t gateway) {
-  Command command(Opcode::SetIp);
-  command.arguments().be32(address).be32(mask).be32(gateway);
-  return command.run(port, kStandardTimeoutMs);
+  Command command(port, Opcode::SetIp);
+  command.payload().be32(address).be32(mask).be32(gateway);
+  return command.run(kStandardTimeoutMs);
 }
 
 KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]) {
   if (mac == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
-  Command command(Opcode::GetMac);
-  uint16_t status = command.run(port, kStandardTimeoutMs);
-  if (status == KDX8_OK) std::memcpy(mac, command.result_bytes(), 6);
+  Command command(port, Opcode::GetMac);
+  uint16_t status = command.run(kStandardTimeoutMs);
+  if (status == KDX8_OK) std::memcpy(mac, command.answer_bytes(), 6);
   return status;
 }
 

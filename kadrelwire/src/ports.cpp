@@ -3,8 +3,7 @@
 #include <chrono>
 
 #include "kdx8.h"
-#include "tcp_link.h"
-#include "usb_link.h"
+#include "transport.h"
 
 namespace kadrelwire {
 namespace {
@@ -15,14 +14,14 @@ Port g_ports[kPortCount];
 
 Port* port_entry(unsigned port) { return port < kPortCount ? &g_ports[port] : nullptr; }
 
-PortTurn::PortTurn(uint8_t port) : port_(port_entry(port)), status_(KDX8_OK) {
+PortLockGuard::PortLockGuard(uint8_t port) : port_(port_entry(port)), status_(KDX8_OK) {
   if (port_ == nullptr) {
     status_ = KDX8_INVALID_PORT_ERR;
     return;
   }
   bool held = false;
   try {
-    held = port_->turn.try_lock_for(std::chrono::milliseconds(kPortWaitMs));
+    held = port_->lock.try_lock_for(std::chrono::milliseconds(common::kPortLockTimeoutMs));
   } catch (...) {
     // No exception may leave the library; a lock that cannot be taken is a
     // port that stays busy.
@@ -33,13 +32,12 @@ PortTurn::PortTurn(uint8_t port) : port_(port_entry(port)), status_(KDX8_OK) {
   }
 }
 
-PortTurn::~PortTurn() {
-  if (port_ != nullptr) port_->turn.unlock();
+PortLockGuard::~PortLockGuard() {
+  if (port_ != nullptr) port_->lock.unlock();
 }
 
 void close_connection(Port& port) {
-  usb_close(port);
-  tcp_close(port);
+  if (const TransportOps* transport = transport_of(port)) transport->close(port);
   port.transport = Transport::None;
 }
 

@@ -1,10 +1,12 @@
 // The process's 50 ports, each with at most one open connection to a
-// controller.  A port's mutex gives its threads turns: a command, an open and
+// controller.  A port's lock gives its threads turns: a command, an open and
 // a close each hold it from start to end.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+
+#include "common/timeouts.h"
 
 struct hid_device_;
 typedef struct hid_device_ hid_device;
@@ -12,12 +14,11 @@ typedef struct hid_device_ hid_device;
 namespace kadrelwire {
 
 constexpr unsigned kPortCount = 50;
-constexpr int kPortWaitMs = 2000;
 
 enum class Transport { None, Usb, Tcp };
 
 struct Port {
-  std::timed_mutex turn;
+  std::timed_mutex lock;
   Transport transport = Transport::None;
   hid_device* device = nullptr;
   int socket = -1;
@@ -33,14 +34,15 @@ struct Port {
 // The port's entry, or nullptr for a port of 50 or higher.
 Port* port_entry(unsigned port);
 
-// Holds a port's turn for one call.  status() is 0 once the turn is held,
-// otherwise the status to return.
-class PortTurn {
+// Holds a port's lock for one call, so every way out of it gives the lock
+// back.  status() is 0 once the lock is held, otherwise the status to
+// return.
+class PortLockGuard {
  public:
-  explicit PortTurn(uint8_t port);
-  ~PortTurn();
-  PortTurn(const PortTurn&) = delete;
-  PortTurn& operator=(const PortTurn&) = delete;
+  explicit PortLockGuard(uint8_t port);
+  ~PortLockGuard();
+  PortLockGuard(const PortLockGuard&) = delete;
+  PortLockGuard& operator=(const PortLockGuard&) = delete;
 
   uint16_t status() const { return status_; }
   Port& port() { return *port_; }
@@ -50,7 +52,7 @@ class PortTurn {
   uint16_t status_;
 };
 
-// Closes whatever connection the port has.  The caller holds its turn.
+// Closes whatever connection the port has.  The caller holds its lock.
 void close_connection(Port& port);
 
 }  // namespace kadrelwire

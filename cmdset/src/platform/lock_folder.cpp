@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/user_settings.h"
 #include "platform/folder_note.h"
-#include "platform/home_folder.h"
 
 namespace linkwerk::platform {
 namespace {
@@ -59,7 +59,9 @@ bool service_runtime(char (&base)[PATH_MAX]) {
 }
 
 bool home_locks(char (&path)[PATH_MAX]) {
-  if (!home_path("/.linkwerk-locks", path)) return false;
+  if (!common::home_path(common::HomeLookup::EnvironmentThenPasswords, "/.linkwerk-locks", path)) {
+    return false;
+  }
   if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
   return unsafe_reason(path) == nullptr;
 }

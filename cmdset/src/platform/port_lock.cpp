@@ -49,7 +49,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/clock.h"
+#include "common/clock.h"
 #include "platform/folder_note.h"
 #include "platform/lock_folder.h"
 
@@ -146,9 +146,8 @@ uint64_t namespace_id(const char* which) {
 uint64_t fresh_nonce() {
   uint64_t nonce = 0;
   if (getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != sizeof nonce) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    nonce = uint64_t(now.tv_nsec) << 32 ^ uint64_t(now.tv_sec) ^ uint64_t(getpid());
+    const auto now = static_cast<uint64_t>(common::monotonic_ns());
+    nonce = now << 32 ^ now >> 32 ^ uint64_t(getpid());
   }
   return nonce | 1;
 }
@@ -278,9 +277,9 @@ LockResult join(int fd, const char* path, int64_t deadline_ms, LockRecord* recor
       note_folder_error(Folder::Locks, path, "cannot be locked", errno);
       return LockResult::Failed;
     }
-    int64_t left = deadline_ms - monotonic_ms();
+    int64_t left = deadline_ms - common::monotonic_ms();
     if (left <= 0) return LockResult::TimedOut;
-    sleep_ms(left < kPollIntervalMs ? left : kPollIntervalMs);
+    common::sleep_ms(left < kPollIntervalMs ? left : kPollIntervalMs);
   }
 }
 
@@ -393,15 +392,6 @@ LockResult check_file(PortSlot& slot, int64_t deadline_ms) {
   return LockResult::Acquired;
 }
 
-timespec monotonic_after(int timeout_ms) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  int64_t nanoseconds = now.tv_nsec + int64_t{timeout_ms % 1000} * 1000000;
-  now.tv_sec += timeout_ms / 1000 + nanoseconds / 1000000000;
-  now.tv_nsec = nanoseconds % 1000000000;
-  return now;
-}
-
 int64_t in_ms(const timespec& time) { return int64_t{time.tv_sec} * 1000 + time.tv_nsec / 1000000; }
 
 // The slow path: the port's first command since it was opened, or its
@@ -411,7 +401,7 @@ LockResult refresh(PortSlot& slot, const LockName& name, const timespec& deadlin
     return LockResult::TimedOut;
   }
   const int64_t deadline_ms = in_ms(deadline);
-  const int64_t now_ms = monotonic_ms();
+  const int64_t now_ms = common::monotonic_ms();
   LockResult result = LockResult::Acquired;
   if (slot.serial.load(std::memory_order_relaxed) != name.serial) {
     result = attach(slot, name, deadline_ms);
@@ -503,7 +493,7 @@ LockResult acquire_port_lock(unsigned port, const LockName& name, int timeout_ms
   if (name.serial == 0) return LockResult::Acquired;
   if (port >= kPorts) return LockResult::Failed;
   PortSlot& slot = g_slots[port];
-  const timespec deadline = monotonic_after(timeout_ms);
+  const timespec deadline = common::monotonic_after(timeout_ms);
   if (slot.serial.load(std::memory_order_acquire) != name.serial ||
       in_ms(deadline) - timeout_ms >= slot.next_check_ms.load(std::memory_order_relaxed)) {
     LockResult refreshed = refresh(slot, name, deadline);

@@ -11,22 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/user_settings.h"
 #include "platform/folder_note.h"
-#include "platform/home_folder.h"
 
 namespace linkwerk::platform {
 namespace {
-
-constexpr const char* kVendorFolder = "linkwerk";
-
-// XDG says to ignore a relative XDG_CONFIG_HOME; the home folder comes next.
-bool config_home(char (&path)[PATH_MAX]) {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    return std::snprintf(path, sizeof path, "%s", xdg) < static_cast<int>(sizeof path);
-  }
-  return home_path("/.config", path);
-}
 
 // mkdir -p, each missing component 0700.  An existing folder is taken as it
 // is: its owner chose its mode.
@@ -38,10 +27,6 @@ bool make_folders(char* path) {
     *slash = '/';
     if (!made) return false;
   }
-}
-
-int open_value(int key, const char* value) {
-  return openat(key, value, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 
 bool write_all(int fd, const void* bytes, size_t length) {
@@ -60,16 +45,17 @@ bool write_all(int fd, const void* bytes, size_t length) {
 
 int open_settings_key(const char* name) {
   char path[PATH_MAX];
-  if (!config_home(path)) {
+  if (!common::config_home(kSettingsRules.home, path)) {
     note_folder(Folder::Settings, "",
                 "could be found (no XDG_CONFIG_HOME, no home folder): the default settings "
                 "are used and not stored");
     return -1;
   }
   size_t used = std::strlen(path);
-  int n = std::snprintf(path + used, sizeof path - used, "/%s/%s", kVendorFolder, name);
+  int n = std::snprintf(path + used, sizeof path - used, "/%s/%s", common::kSettingsVendorFolder,
+                        name);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return -1;
-  int key = make_folders(path) ? open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  int key = make_folders(path) ? common::open_settings_key(path) : -1;
   if (key < 0) {
     note_folder_error(Folder::Settings, path,
                       "cannot be made, so the default settings are used and not stored", errno);
@@ -77,31 +63,6 @@ int open_settings_key(const char* name) {
     note_folder(Folder::Settings, path, nullptr);
   }
   return key;
-}
-
-void close_settings_key(int key) {
-  if (key >= 0) close(key);
-}
-
-bool read_setting_bytes(int key, const char* value, void* buffer, size_t capacity,
-                        size_t* length) {
-  int fd = open_value(key, value);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<uint64_t>(info.st_size) <= capacity;
-  size_t got = 0;
-  auto* out = static_cast<uint8_t*>(buffer);
-  while (ok && got < capacity) {
-    ssize_t n = read(fd, out + got, capacity - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (ok) *length = got;
-  return ok;
 }
 
 bool write_setting_bytes(int key, const char* value, const void* bytes, size_t length) {

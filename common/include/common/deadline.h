@@ -1,5 +1,6 @@
-// One time budget for a whole exchange: every wait inside it asks how much
-// is left, so a slow send leaves less time for the answer.
+// One time budget: every wait inside it asks how much is left, so a slow
+// step leaves less time for the ones after it.  Which waits share one
+// budget is the caller's choice.
 #pragma once
 
 #include <chrono>

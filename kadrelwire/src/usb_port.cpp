@@ -1,21 +1,19 @@
-#include "usb_link.h"
-
+// Opening a USB port: the controller is found by its serial number when the
+// caller gives one, else by position among the attached controllers of the
+// product asked for.
 #include <hidapi.h>
 
 #include <cstring>
 #include <cwchar>
 
-#include "frame.h"
 #include "kdx8.h"
-#include "link.h"
+#include "ports.h"
 
 namespace kadrelwire {
 namespace {
 
 constexpr size_t kMaxProductLength = 125;
 constexpr size_t kWideTextSize = kMaxProductLength + 1;
-// Bounds the flush: a device that keeps sending cannot hold the caller.
-constexpr int kMaxStaleReports = 64;
 
 // The strings are ASCII; widening byte by byte needs no locale.
 void widen(const char* text, wchar_t* wide) {
@@ -52,44 +50,13 @@ const hid_device_info* choose(const hid_device_info* list, unsigned port_number,
   return nullptr;
 }
 
-uint16_t flush(Port& port, const Deadline& deadline) {
-  uint8_t report[kReportSize];
-  for (int i = 0; i < kMaxStaleReports && !deadline.expired(); ++i) {
-    int got = hid_read_timeout(port.device, report, sizeof report, 0);
-    if (got == 0) return KDX8_OK;
-    if (got < 0) return KDX8_RECEIVE_ERR;
-  }
-  return KDX8_OK;
+bool product_usable(const char* product) {
+  if (product == nullptr) return false;
+  size_t length = strnlen(product, kMaxProductLength + 1);
+  return length >= 1 && length <= kMaxProductLength;
 }
 
-uint16_t send(Port& port, const uint8_t* frame, size_t length, const Deadline&) {
-  uint8_t report[kReportSize] = {kReportId};
-  std::memcpy(report + 1, frame, length);
-  return hid_write(port.device, report, sizeof report) == static_cast<int>(sizeof report)
-             ? KDX8_OK
-             : KDX8_SEND_ERR;
-}
-
-uint16_t receive(Port& port, uint8_t* frame, const Deadline& deadline) {
-  uint8_t report[kReportSize];
-  int wait = deadline.remaining_ms();
-  if (wait == 0) return KDX8_TIMEOUT_ERR;
-  int got = hid_read_timeout(port.device, report, sizeof report, wait);
-  if (got == 0) return KDX8_TIMEOUT_ERR;
-  if (got < 0) return KDX8_RECEIVE_ERR;
-  if (got < static_cast<int>(1 + kResponseFrame) || report[0] != kReportId)
-    return KDX8_BAD_RESPONSE_ERR;
-  std::memcpy(frame, report + 1, kResponseFrame);
-  return KDX8_OK;
-}
-
-}  // namespace
-
-static_assert(1 + kMaxRequestFrame <= kReportSize, "a request fits one report");
-static_assert(1 + kResponseFrame == kReportSize, "a response fills one report");
-
-const Link kUsbLink = {flush, send, receive};
-
+// The caller holds the port's lock and has closed its earlier connection.
 uint16_t usb_open(Port& port, uint8_t port_number, const char* product, const char* serial) {
   wchar_t wide_product[kWideTextSize];
   wchar_t wide_serial[kWideTextSize];
@@ -110,9 +77,16 @@ uint16_t usb_open(Port& port, uint8_t port_number, const char* product, const ch
   return status;
 }
 
-void usb_close(Port& port) {
-  if (port.device != nullptr) hid_close(port.device);
-  port.device = nullptr;
-}
-
+}  // namespace
 }  // namespace kadrelwire
+
+using namespace kadrelwire;
+
+extern "C" KDX8_API uint16_t kdx8_init_ex(uint8_t port, const char* product, const char* serial) {
+  if (port_entry(port) == nullptr) return KDX8_INVALID_PORT_ERR;
+  if (!product_usable(product)) return KDX8_INVALID_ARGUMENT_ERR;
+  PortLockGuard lock(port);
+  if (lock.status() != KDX8_OK) return lock.status();
+  close_connection(lock.port());
+  return usb_open(lock.port(), port, product, serial);
+}

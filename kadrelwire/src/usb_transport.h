@@ -3,19 +3,12 @@
 // bytes long (the ID, then a frame padded with zeros).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "ports.h"
 
 namespace kadrelwire {
 
 constexpr uint8_t kReportId = 1;
 constexpr size_t kReportSize = 121;
-
-// Finds and opens the port's controller; the caller holds the port's turn
-// and has closed its earlier connection.
-uint16_t usb_open(Port& port, uint8_t port_number, const char* product, const char* serial);
-
-void usb_close(Port& port);
 
 }  // namespace kadrelwire

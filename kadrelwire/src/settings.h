@@ -6,11 +6,9 @@
 #include <cstdint>
 
 namespace kadrelwire {
-namespace platform {
 
 // "TCP Port", or KDX8_DEFAULT_TCP_PORT when it is missing, not a 32-bit
 // value, or not a TCP port number.
 uint16_t tcp_port_setting();
 
-}  // namespace platform
 }  // namespace kadrelwire

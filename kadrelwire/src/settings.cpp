@@ -1,0 +1,42 @@
+#include "settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/user_settings.h"
+#include "kdx8.h"
+
+namespace kadrelwire {
+namespace {
+
+// Without an absolute HOME (or XDG_CONFIG_HOME) the defaults hold, and the
+// value may be a link to a file kept elsewhere.
+constexpr common::SettingsRules kSettingsRules{
+    .home = common::HomeLookup::Environment,
+    .follow_value_links = true,
+};
+
+bool read_tcp_u32(const char* value, uint32_t* number) {
+  char path[PATH_MAX];
+  if (!common::config_home(kSettingsRules.home, path)) return false;
+  const size_t used = std::strlen(path);
+  const int n = std::snprintf(path + used, sizeof path - used, "/%s/%s",
+                              common::kSettingsVendorFolder, common::kTcpSettingsKey);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return false;
+  const int key = common::open_settings_key(path);
+  if (key < 0) return false;
+  const bool read = common::read_setting_u32(kSettingsRules, key, value, number);
+  common::close_settings_key(key);
+  return read;
+}
+
+}  // namespace
+
+uint16_t tcp_port_setting() {
+  uint32_t number = 0;
+  if (!read_tcp_u32(common::kTcpPortValue, &number) || number == 0 || number > 0xFFFF)
+    return KDX8_DEFAULT_TCP_PORT;
+  return static_cast<uint16_t>(number);
+}
+
+}  // namespace kadrelwire
