@@ -22,6 +22,7 @@ std::vector<Bytes> second_generation_reads() {
   auto frame = [](uint8_t opcode, std::initializer_list<uint8_t> arguments) {
     return fuzz::request_frame(Generation::Second, opcode, arguments);
   };
+  // clang-format off
   return {frame(0x01, {}),          frame(0x02, {}),          frame(0x99, {}),
           frame(0xB1, {1}),         frame(0xAE, {1}),         frame(0xB1, {2}),
           frame(0xAE, {2}),         frame(0xA1, {1}),         frame(0xAC, {2}),
@@ -29,16 +30,19 @@ std::vector<Bytes> second_generation_reads() {
           frame(0x98, {}),          frame(0x05, {0, 81}),     frame(0xA2, {1, 0, 0, 0, 100}),
           frame(0xA3, {2}),         frame(0xA4, {1, 0, 0, 0, 100}),
           frame(0x55, {0, 0, 0, 0, 0, 110})};
+  // clang-format on
 }
 
 std::vector<Bytes> first_generation_reads() {
   auto frame = [](uint8_t opcode, std::initializer_list<uint8_t> arguments) {
     return fuzz::request_frame(Generation::First, opcode, arguments);
   };
+  // clang-format off
   return {frame(0x01, {}),  frame(0x02, {}),  frame(0x03, {}),  frame(0x04, {}),
           frame(0x20, {1}), frame(0x22, {2}), frame(0x24, {1}), frame(0x26, {}),
           frame(0x30, {}),  frame(0x32, {}),  frame(0x06, {0, 81, 0, 0, 0, 0}),
           frame(0x41, {1, 0, 0, 0, 100}),   frame(0x10, {2, 0, 112})};
+  // clang-format on
 }
 
 size_t image_size(Generation generation) {

@@ -23,6 +23,7 @@ struct ListCase {
 };
 
 TEST(DiscoveryFoundList, ListsAdapterByAdapterInArrivalOrderCutAtCapacity) {
+  // clang-format off
   const ListCase cases[] = {
       {"later adapters answering first", 8, {{1, 20}, {0, 10}, {2, 30}, {0, 11}, {1, 21}},
        {10, 11, 20, 21, 30}, {true, true, true}},
@@ -35,6 +36,7 @@ TEST(DiscoveryFoundList, ListsAdapterByAdapterInArrivalOrderCutAtCapacity) {
        {10, 20}, {true, false, false}},
       {"no room at all", 0, {{0, 10}}, {}, {false}},
   };
+  // clang-format on
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint32_t> addresses(c.capacity + 1, 0xFFFFFFFFu);

@@ -140,12 +140,14 @@ void option_value_cases(std::ostream& out, const std::vector<Word>& globals,
 void bash_script(std::ostream& out) {
   const std::vector<Word> globals = global_words();
   const std::vector<CommandWords> list = command_words();
+  // clang-format off
   out << "# bash completion for vantorctl, written at build time from its --help.\n"
          "_vantorctl() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "  local globals=\"" << joined(globals) << "\"\n"
          "  local global_values=\"" << joined(globals, true) << "\"\n"
          "  local commands=\"";
+  // clang-format on
   for (const CommandWords& command : list) out << (&command == &list[0] ? "" : " ") << command.name;
   out << "\"\n"
          "  local command= i word\n"
@@ -232,6 +234,7 @@ void zsh_script(std::ostream& out) {
   for (const CommandWords& command : list) {
     out << "\n    " << zsh_item(command.name, command.summary);
   }
+  // clang-format off
   out << ")\n"
          "  local global_values=\" " << joined(globals, true) << " \"\n"
          "  local command= i=2\n"
@@ -243,6 +246,7 @@ void zsh_script(std::ostream& out) {
          "  local -a options fields\n"
          "  local option_values= files=\n"
          "  case $command in\n";
+  // clang-format on
   for (const CommandWords& command : list) {
     out << "    " << command.name << ")\n";
     zsh_array(out, "      ", "options", command.options);

@@ -22,7 +22,8 @@ class Controller {
   int open(const Target& target, bool report_absence = true);
 
   uint8_t port() const { return port_; }
-  int generation() const { return generation_; }  // controller::kFirstGeneration or kSecondGeneration
+  // controller::kFirstGeneration or kSecondGeneration.
+  int generation() const { return generation_; }
   bool first_generation() const { return generation_ == controller::kFirstGeneration; }
   // "USB port 0" or "127.0.0.1", for messages.
   const std::string& name() const { return name_; }

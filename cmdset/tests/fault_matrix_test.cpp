@@ -45,6 +45,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 const int kTimesOut = kTimeoutMs + kMarginMs;
 const int kAtOnce = kMarginMs;
 
+// clang-format off
 const FaultCase kCases[] = {
     {"TcpNoAnswer", Transport::Tcp, {FaultKind::NoAnswer}, TKTCP_READ_TIMEOUT_ERR, kTimesOut},
     {"TcpLateAnswer", Transport::Tcp, {FaultKind::LateAnswer, kLateMs}, TKTCP_READ_TIMEOUT_ERR,
@@ -91,6 +92,7 @@ const FaultCase kCases[] = {
     {"UsbReadTimesOut", Transport::Usb, {FaultKind::ReadFails, 0, "Timeout"},
      TKUSB_READ_TIMEOUT_ERR, kAtOnce},
 };
+// clang-format on
 
 class CmdsetFaultBase : public cmdset_test::SimFixture {
  protected:

@@ -47,6 +47,7 @@ TEST_P(CmdsetLimits, RequestsAndFigures) {
   float temperature = 0, current = 0, voltage = 0;
   uint32_t width = 0;
   uint16_t frequency = 0;
+  // clang-format off
   const LimitCase cases[] = {
       {"max_width", [&] { return tkcmdset_calc_max_width(0, 1, 10.0f, &width); }, 0xA3,
        {1, 0x41, 0x20, 0x00, 0x00}, [&] { EXPECT_EQ(2000u, width); }},
@@ -61,6 +62,7 @@ TEST_P(CmdsetLimits, RequestsAndFigures) {
        [&] { return tkcmdset_calc_supply_voltage(0, 2, 1000, 2.0f, &voltage); }, 0xA6,
        {2, 0x00, 0x00, 0x03, 0xE8, 0x40, 0x00, 0x00, 0x00}, [&] { EXPECT_EQ(7.0f, voltage); }},
   };
+  // clang-format on
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
     controller().clear_log();

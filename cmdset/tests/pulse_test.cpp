@@ -24,6 +24,7 @@ TEST_F(CmdsetPulseRequests, EachExportSendsItsPayload) {
   uint8_t u8a = 0, u8b = 0;
   float f = 0;
   tkcmdset_pulse_config config{};
+  // clang-format off
   const RequestCase cases[] = {
       {"get_pulse_config", [&] { return tkcmdset_get_pulse_config(0, 2, &config); }, 0xAE, {2}},
       {"save_pulse_config", [&] { return tkcmdset_save_pulse_config(0, 1); }, 0xAF, {1}},
@@ -46,6 +47,7 @@ TEST_F(CmdsetPulseRequests, EachExportSendsItsPayload) {
       {"set_hv_supply", [&] { return tkcmdset_set_hv_supply(0, 2, 24.0f); }, 0x84,
        {2, 0x41, 0xC0, 0x00, 0x00}},
   };
+  // clang-format on
   expect_each_sends(cases);
 }
 

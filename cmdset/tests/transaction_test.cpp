@@ -82,6 +82,7 @@ TEST_P(CmdsetTransactionFailure, ReportsStatusAndRecovers) {
 constexpr Transport kTcp = Transport::Tcp;
 constexpr Transport kUsb = Transport::Usb;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, CmdsetTransactionFailure,
     ::testing::Values(
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UsbErrorResponseInOtherReport", kUsb, kFirmwareOpcode,
                     {FaultKind::ErrorResponse, 0xFEA1}, TKLIGHT_NOT_PRESENT_ERR, 0}),
     row_name<FailureCase>);
+// clang-format on
 
 // What each transport answers where the two behave alike.
 struct TransportCase {

@@ -6,6 +6,7 @@
 
 namespace fuzz {
 
+// clang-format off
 inline const Call kKadrelwireCalls[] = {
     {"status", [](uint8_t p) { uint32_t w; return kdx8_status(p, &w); }},
     {"fw_version", [](uint8_t p) { char t[KDX8_ID_TEXT_SIZE]; return kdx8_fw_version(p, t); }},
@@ -27,5 +28,6 @@ inline const Call kKadrelwireCalls[] = {
     {"supply_voltage", [](uint8_t p) { float v; return kdx8_calc_supply_voltage(p, 1, 100, 2.0f, &v); }},
     {"run_diags", [](uint8_t p) { return kdx8_run_diags(p, 0); }},
 };
+// clang-format on
 
 }  // namespace fuzz

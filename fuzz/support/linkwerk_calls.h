@@ -6,6 +6,7 @@
 
 namespace fuzz {
 
+// clang-format off
 inline const Call kLinkwerkCalls[] = {
     {"status", [](uint8_t p) { uint16_t s; return tkcmdset_status(p, &s); }},
     {"fw_version", [](uint8_t p) { char t[TKCMDSET_FW_TEXT_SIZE]; return tkcmdset_fw_version(p, t); }},
@@ -48,5 +49,6 @@ inline const Call kLinkwerkCalls[] = {
     {"supply_voltage", [](uint8_t p) { float v; return tkcmdset_calc_supply_voltage(p, 1, 100, 2.0f, &v); }},
     {"run_diags", [](uint8_t p) { return tkcmdset_run_diags(p, 1); }},
 };
+// clang-format on
 
 }  // namespace fuzz

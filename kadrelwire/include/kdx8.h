@@ -298,7 +298,8 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer);
  * @param address  the first EEPROM byte.
  * @param buffer  receives length bytes.
  * @param length  bytes to read.
- * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535; otherwise the first failing chunk's status. */
+ * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535;
+ *          otherwise the first failing chunk's status. */
 KDX8_API uint16_t kdx8_read_eemem_block(uint8_t port, uint32_t address, uint8_t* buffer,
                                         uint16_t length);
 /** Writes length bytes of buffer to EEPROM at address.
@@ -306,7 +307,8 @@ KDX8_API uint16_t kdx8_read_eemem_block(uint8_t port, uint32_t address, uint8_t*
  * @param address  the first EEPROM byte.
  * @param buffer  length bytes to write.
  * @param length  bytes to write.
- * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535; otherwise the first failing chunk's status. */
+ * @returns 0; KDX8_INVALID_ARGUMENT_ERR for a range past address 65535;
+ *          otherwise the first failing chunk's status. */
 KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const uint8_t* buffer,
                                          uint16_t length);
 
@@ -346,7 +348,8 @@ KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]);
  * @param width  pulse width, µs.
  * @param current  drive current, A.
  * @param temperature  receives the temperature, °C.
- * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
+ *          cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
                                      float current, float* temperature);
 /** Largest current for a width.
@@ -354,7 +357,8 @@ KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t wid
  * @param channel  the output, 1 or 2.
  * @param width  pulse width, µs.
  * @param current  receives the largest current, A.
- * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
+ *          cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_current(uint8_t port, uint8_t channel, uint32_t width,
                                         float* current);
 /** Largest width for a current.
@@ -362,7 +366,8 @@ KDX8_API uint16_t kdx8_calc_max_current(uint8_t port, uint8_t channel, uint32_t 
  * @param channel  the output, 1 or 2.
  * @param current  drive current, A.
  * @param width  receives the largest width, µs.
- * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
+ *          cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float current,
                                       uint32_t* width);
 /** Highest pulse frequency, in hertz, for a width and a current.
@@ -371,7 +376,8 @@ KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float curre
  * @param width  pulse width, µs.
  * @param current  drive current, A.
  * @param frequency  receives the frequency, Hz.
- * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
+ *          cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
                                      float current, uint16_t* frequency);
 /** Supply voltage in V that a pulse needs.
@@ -380,7 +386,8 @@ KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t wid
  * @param width  pulse width, µs.
  * @param current  drive current, A.
  * @param voltage  receives the voltage, V.
- * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller cannot compute the figure. */
+ * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
+ *          cannot compute the figure. */
 KDX8_API uint16_t kdx8_calc_supply_voltage(uint8_t port, uint8_t channel, uint32_t width,
                                            float current, float* voltage);
 

@@ -20,8 +20,10 @@ struct CommandShape {
 // The row of an opcode; every Opcode has one, as both come from the table.
 constexpr CommandShape command_shape(Opcode opcode) {
   switch (opcode) {
+// clang-format off
 #define KADRELWIRE_COMMAND(name, code, arguments, results, fit) \
   case Opcode::name: return {arguments, results, ResultFit::fit};
+// clang-format on
 #include "command_table.def"
 #undef KADRELWIRE_COMMAND
   }

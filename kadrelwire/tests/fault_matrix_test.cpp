@@ -40,6 +40,7 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 // A late answer needs no waiting here: its sequence number gives it away.
+// clang-format off
 const FaultCase kCases[] = {
     {"TcpNoAnswer", Transport::Tcp, {FaultKind::NoAnswer}, KDX8_TIMEOUT_ERR, kTimesOut},
     {"TcpLateAnswer", Transport::Tcp, {FaultKind::LateAnswer, kLateMs}, KDX8_TIMEOUT_ERR,
@@ -79,6 +80,7 @@ const FaultCase kCases[] = {
     {"UsbReadFails", Transport::Usb, {FaultKind::ReadFails, 0, "I/O error"}, KDX8_RECEIVE_ERR,
      kAtOnce},
 };
+// clang-format on
 
 class KadrelwireFaultBase : public ::testing::Test {
  protected:

@@ -130,6 +130,7 @@ TEST_P(KadrelwireSession, SpecialFunctions) {
     uint32_t result;
   };
   ASSERT_EQ(kdx8_set_pulse(kPort, 2, 100, 0, 0.75f), 0);
+  // clang-format off
   const Case cases[] = {
       {81, 0, 5802},                             // light head part number
       {96, 2, common::float_bits(0.75f)},        // drive current of output 2
@@ -138,6 +139,7 @@ TEST_P(KadrelwireSession, SpecialFunctions) {
       {2326, 2 * 256 + 10, 0}, {113, 2, 8},      // internal trigger
       {2326, 0, 0},            {113, 2, 8},      // a restart keeps the mode
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.function << " " << c.value);
     uint32_t result = 0xDEAD;
