@@ -155,7 +155,9 @@ class RepaintGapMeter : public QObject {
   }
   ~RepaintGapMeter() override { window_.removeEventFilter(this); }
 
-  int64_t longest_gap_ns() const { return std::max<int64_t>(longest_, clock_.nsecsElapsed() - last_); }
+  int64_t longest_gap_ns() const {
+    return std::max<int64_t>(longest_, clock_.nsecsElapsed() - last_);
+  }
   int paints() const { return paints_; }
 
  protected:
@@ -207,13 +209,15 @@ void RepaintGapWhileUnanswered(benchmark::State& state) {
     QAbstractButton* connect = child<QAbstractButton>(window, "connectButton");
     if (stall != Stall::Connect) {
       connect->click();
-      if (!wait_until([&] { return !window.calculationsPending(); }, 5000) || window.readOutputs() != 3) {
+      if (!wait_until([&] { return !window.calculationsPending(); }, 5000) ||
+          window.readOutputs() != 3) {
         state.SkipWithError("the connection did not read both outputs");
         break;
       }
     }
     QTest::qWait(50);
-    sim.controller().set_fault(stall == Stall::Idle ? kStatus : kSetPulseConfig, {vantorsim::FaultKind::NoAnswer});
+    sim.controller().set_fault(stall == Stall::Idle ? kStatus : kSetPulseConfig,
+                               {vantorsim::FaultKind::NoAnswer});
     RepaintGapMeter meter(window);
     QElapsedTimer stalled;
     stalled.start();
@@ -243,11 +247,15 @@ void RepaintGapWhileUnanswered(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RepaintGapWhileUnanswered)->ArgName("idle0_program1_connect2")->DenseRange(0, 2)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartToFirstPaint)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(Connect)->ArgName("tcp")->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)
+BENCHMARK(RepaintGapWhileUnanswered)
+    ->ArgName("idle0_program1_connect2")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstPaint)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Connect)->ArgName("tcp")->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench::scratch_folder();

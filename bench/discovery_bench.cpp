@@ -34,7 +34,8 @@ class SearchedNetwork {
     links_ = namespaces_.near_link();
     for (int i = 1; i < adapters; ++i) {
       const std::string near_link = namespaces_.add_link(subnet(i) + "1/24", subnet(i) + "2/24");
-      if (near_link.empty()) return "cannot add adapter " + std::to_string(i) + " to the namespaces";
+      if (near_link.empty())
+        return "cannot add adapter " + std::to_string(i) + " to the namespaces";
       links_ += "," + near_link;
     }
     for (int i = 0; i < adapters; ++i) {
@@ -115,7 +116,13 @@ void Discovery(benchmark::State& state) {
 }  // namespace
 
 // A search takes seconds: three are enough to see its spread.
-BENCHMARK(Discovery)->ArgName("adapters")->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseRealTime()
+BENCHMARK(Discovery)
+    ->ArgName("adapters")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(3)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -61,10 +61,20 @@ void ParallelStatus(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(ParallelBare)->Setup(start_responder)->Teardown(stop)->UseRealTime()
-    ->Threads(1)->Threads(8)->Threads(32);
-BENCHMARK(ParallelStatus)->Setup(connect_ports)->Teardown(stop)->UseRealTime()
-    ->Threads(1)->Threads(8)->Threads(32);
+BENCHMARK(ParallelBare)
+    ->Setup(start_responder)
+    ->Teardown(stop)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(32);
+BENCHMARK(ParallelStatus)
+    ->Setup(connect_ports)
+    ->Teardown(stop)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(32);
 
 }  // namespace
 

@@ -45,8 +45,9 @@ constexpr uint8_t kUsbPort = 0;
 constexpr uint8_t kTcpPort = 1;
 
 void report_allocations(benchmark::State& state, uint64_t before) {
-  state.counters["allocs_per_op"] = benchmark::Counter(
-      static_cast<double>(bench::thread_allocations() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_op"] =
+      benchmark::Counter(static_cast<double>(bench::thread_allocations() - before),
+                         benchmark::Counter::kAvgIterations);
 }
 
 // Pins the client as the benchmark's argument says; the responder is made
@@ -116,7 +117,8 @@ void TcpStatus(benchmark::State& state) {
   bench::write_tcp_port_setting(responder->port());
   uint16_t word = 0;
   // The first command opens the port's lock file, once per process.
-  if (tkcmdset_connect(kTcpPort, nullptr, "127.0.0.1") != 0 || tkcmdset_status(kTcpPort, &word) != 0) {
+  if (tkcmdset_connect(kTcpPort, nullptr, "127.0.0.1") != 0 ||
+      tkcmdset_status(kTcpPort, &word) != 0) {
     state.SkipWithError("connect failed");
     return;
   }
@@ -168,7 +170,8 @@ void Gen1Status(benchmark::State& state) {
   vantorsim::Simulator sim(vantorsim::make_gen1_model(), options);
   bench::write_tcp_port_setting(sim.tcp_port());
   uint32_t word = 0;
-  uint16_t opened = usb ? kdx8_init_ex(0, kProduct, nullptr) : kdx8_connect(0, nullptr, "127.0.0.1");
+  uint16_t opened =
+      usb ? kdx8_init_ex(0, kProduct, nullptr) : kdx8_connect(0, nullptr, "127.0.0.1");
   if (opened != 0 || kdx8_status(0, &word) != 0) {
     state.SkipWithError("cannot open the first-generation simulator");
     return;
@@ -202,9 +205,8 @@ class PairReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       // With repetitions, the median stands for the runs.
-      bool figure = run.run_type == Run::RT_Iteration
-                        ? run.repetitions <= 1
-                        : run.aggregate_name == "median";
+      bool figure =
+          run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median";
       if (!figure || run.error_occurred) continue;
       const std::string& name = run.run_name.function_name;
       for (const char* kind : {"Bare", "Status"}) {

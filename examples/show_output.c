@@ -26,8 +26,9 @@ static int failed(const char* what, uint16_t status) {
   text[sizeof text - 1] = '\0';
   fprintf(stderr, "%s failed: %u %s: %s\n", what, (unsigned)status, name, text);
   if (status != 0 && api_usb_access_denied()) {
-    fprintf(stderr, "No permission to open the controller on USB: install the udev rule "
-                    "(70-vantor-controller.rules), then replug it.\n");
+    fprintf(stderr,
+            "No permission to open the controller on USB: install the udev rule "
+            "(70-vantor-controller.rules), then replug it.\n");
   }
   return 1;
 }
@@ -45,11 +46,13 @@ static const char* mode_name(uint8_t mode) {
 static void print_config(const char* which, const ChannelConfig* cfg) {
   printf("%s:\n", which);
   printf("  mode          %s\n", mode_name(cfg->mode));
-  printf("  input         %u (%s edge)\n", (unsigned)cfg->input, cfg->trigger ? "rising" : "falling");
+  printf("  input         %u (%s edge)\n", (unsigned)cfg->input,
+         cfg->trigger ? "rising" : "falling");
   printf("  current       %.3f A\n", (double)cfg->current);
   printf("  pulse width   %lu us\n", (unsigned long)cfg->pulseWidth);
   printf("  pulse delay   %u us\n", (unsigned)cfg->pulseDelay);
-  printf("  repeat        %lu, %lu us apart\n", (unsigned long)cfg->repeat, (unsigned long)cfg->offTime);
+  printf("  repeat        %lu, %lu us apart\n", (unsigned long)cfg->repeat,
+         (unsigned long)cfg->offTime);
 }
 
 int main(int argc, char** argv) {

@@ -46,8 +46,7 @@ std::vector<Bytes> first_generation_reads() {
 }
 
 size_t image_size(Generation generation) {
-  return generation == Generation::First ? vantorsim::kGen1EepromSize
-                                         : vantorsim::kGen2EepromSize;
+  return generation == Generation::First ? vantorsim::kGen1EepromSize : vantorsim::kGen2EepromSize;
 }
 
 }  // namespace

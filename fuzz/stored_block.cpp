@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (block.size() >= 2 && !common::stored_block_crc_valid(block.data(), block.size())) {
     std::abort();
   }
-  if (block.size() >= 4 &&
-      !common::stored_block_valid(block.data(), block.size(), common::load_be16(block.data() + 2))) {
+  if (block.size() >= 4 && !common::stored_block_valid(block.data(), block.size(),
+                                                       common::load_be16(block.data() + 2))) {
     std::abort();
   }
   return 0;

@@ -344,8 +344,7 @@ VANTORLIB_API uint16_t api_set_channel_config(uint8_t port, uint8_t output, uint
  * @param which  as api_set_channel_config.
  * @param record  the settings to write.
  * @returns 0, an argument status, or the first backend failure. */
-VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t output,
-                                                       uint8_t which,
+VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t output, uint8_t which,
                                                        const ChannelConfig* record);
 
 /* ---- Device settings ----------------------------------------------------- */
@@ -367,9 +366,8 @@ VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t out
  * api_get_channel_config) unless already known; a missing light head
  * (TKLIGHT_NOT_PRESENT_ERR, 65185) does not stop the read.
  * @returns 0 or the first backend failure. */
-VANTORLIB_API uint16_t api_get_configuration(uint8_t port, uint8_t* slew,
-                                             uint8_t* differential, uint8_t* limit48V,
-                                             uint8_t* spare);
+VANTORLIB_API uint16_t api_get_configuration(uint8_t port, uint8_t* slew, uint8_t* differential,
+                                             uint8_t* limit48V, uint8_t* spare);
 
 /** Writes the device-wide settings (arguments as api_get_configuration;
  * limit48V and spare by value, spare ignored).
@@ -475,8 +473,7 @@ VANTORLIB_API uint16_t api_measure_voltage(uint8_t port, uint8_t channel, uint32
  * @param output  1 or 2.
  * @param value   receives the controller's 32 bits.
  * @returns 0; API_INVALID_CHAN_ERR (45536); a backend status. */
-VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output,
-                                                 uint32_t* value);
+VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output, uint32_t* value);
 
 /** Runs one of the controller's diagnostics (answer waited for 6000 ms).
  * @param port  0 to 49.
@@ -568,8 +565,7 @@ VANTORLIB_API uint16_t api_calc_supply_voltage(uint8_t port, uint8_t output, uin
  * @returns 0, also when nothing was found or a socket failed;
  *          TKCMDSET_INVALID_PARAM_ERR (65014) when addresses or count is NULL
  *          (count, when given, is set to 0). */
-VANTORLIB_API uint16_t api_get_vantor_addrs(uint32_t* addresses, uint16_t max,
-                                            uint16_t* count);
+VANTORLIB_API uint16_t api_get_vantor_addrs(uint32_t* addresses, uint16_t max, uint16_t* count);
 
 /** Reads the controller's IPv4 settings and MAC address (two commands).
  * @param port  0 to 49.
@@ -578,8 +574,8 @@ VANTORLIB_API uint16_t api_get_vantor_addrs(uint32_t* addresses, uint16_t max,
  * @param mac       at least API_MAC_TEXT_SIZE (18) bytes: "00:1B:2C:3D:4E:5F",
  *                  upper-case; written only on success.
  * @returns 0 or the first backend failure. */
-VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* mask,
-                                             char* gateway, char* mac);
+VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* mask, char* gateway,
+                                             char* mac);
 
 /** Changes the controller's IPv4 settings (one command).  Each text is four
  * decimal numbers 0 to 255 separated by points ("192.168.1.50").  The
@@ -591,8 +587,8 @@ VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* 
  * @param gateway  the gateway.
  * @returns 0; TKCMDSET_INVALID_PARAM_ERR (65014) when a text is NULL or not
  *          such an address, nothing sent; otherwise the command's status. */
-VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address,
-                                             const char* mask, const char* gateway);
+VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address, const char* mask,
+                                             const char* gateway);
 
 /** Sets a second-generation controller's MAC address and IPv4 address back to
  * the values stored at manufacture, with mask 255.255.255.0 and the address

@@ -8,8 +8,8 @@
 
 extern "C" {
 
-VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* mask,
-                                             char* gateway, char* mac) {
+VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* mask, char* gateway,
+                                             char* mac) {
   using namespace vantorlib;
   if (address == nullptr || mask == nullptr || gateway == nullptr || mac == nullptr) {
     return TKCMDSET_INVALID_PARAM_ERR;
@@ -29,8 +29,8 @@ VANTORLIB_API uint16_t api_get_vantor_ipaddr(uint8_t port, char* address, char* 
   return 0;
 }
 
-VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address,
-                                             const char* mask, const char* gateway) {
+VANTORLIB_API uint16_t api_set_vantor_ipaddr(uint8_t port, const char* address, const char* mask,
+                                             const char* gateway) {
   using namespace vantorlib;
   uint32_t values[3] = {};
   if (!parse_ipv4(address, &values[0]) || !parse_ipv4(mask, &values[1]) ||

@@ -97,8 +97,7 @@ VANTORLIB_API uint16_t api_set_channel_config(uint8_t port, uint8_t output, uint
   return checked_default_write(driver, port, output, *record);
 }
 
-VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t output,
-                                                       uint8_t which,
+VANTORLIB_API uint16_t api_set_channel_config_nochecks(uint8_t port, uint8_t output, uint8_t which,
                                                        const ChannelConfig* record) {
   using namespace vantorlib;
   const uint16_t invalid = check_write_arguments(output, which, record);

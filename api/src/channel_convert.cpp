@@ -68,8 +68,7 @@ tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config) {
   return record;
 }
 
-tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config,
-                                      const CarriedSettings& carried) {
+tkcmdset_pulse_config to_pulse_record(const ChannelConfig& config, const CarriedSettings& carried) {
   tkcmdset_pulse_config record = to_pulse_record(config);
   carry_settings(carried, &record);
   return record;
@@ -107,8 +106,8 @@ uint8_t slew_code_of(const tkcmdset_pulse_config& record) {
 }
 
 void set_slew_code(tkcmdset_pulse_config* record, uint8_t slew) {
-  record->option_bits = static_cast<uint8_t>((record->option_bits & ~kSlewMask) |
-                                             ((slew << kSlewShift) & kSlewMask));
+  record->option_bits =
+      static_cast<uint8_t>((record->option_bits & ~kSlewMask) | ((slew << kSlewShift) & kSlewMask));
 }
 
 void carry_settings(const CarriedSettings& carried, tkcmdset_pulse_config* record) {

@@ -7,9 +7,8 @@
 
 extern "C" {
 
-VANTORLIB_API uint16_t api_get_configuration(uint8_t port, uint8_t* slew,
-                                             uint8_t* differential, uint8_t* limit48V,
-                                             uint8_t* spare) {
+VANTORLIB_API uint16_t api_get_configuration(uint8_t port, uint8_t* slew, uint8_t* differential,
+                                             uint8_t* limit48V, uint8_t* spare) {
   if (slew == nullptr || differential == nullptr || limit48V == nullptr || spare == nullptr) {
     return TKCMDSET_INVALID_PARAM_ERR;
   }

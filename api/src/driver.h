@@ -58,8 +58,7 @@ struct Driver {
 
   // The five device-wide settings; the caller has checked the pointers and
   // cleared *limit48V.
-  uint16_t (*get_settings)(uint8_t port, uint8_t* slew, uint8_t* differential,
-                           uint8_t* limit48V);
+  uint16_t (*get_settings)(uint8_t port, uint8_t* slew, uint8_t* differential, uint8_t* limit48V);
   uint16_t (*set_settings)(uint8_t port, const uint8_t* slew, uint8_t* differential,
                            uint8_t limit48V);
 

@@ -34,8 +34,8 @@ void format_ipv4(uint32_t value, char* text) {
 }
 
 void format_mac(const uint8_t mac[6], char* text) {
-  std::snprintf(text, 18, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
+  std::snprintf(text, 18, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
 }
 
 }  // namespace vantorlib

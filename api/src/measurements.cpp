@@ -21,8 +21,7 @@ VANTORLIB_API uint16_t api_measure_voltage(uint8_t port, uint8_t channel, uint32
   return vantorlib::driver_for(port).get_volts(port, channel, value);
 }
 
-VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output,
-                                                 uint32_t* value) {
+VANTORLIB_API uint16_t api_measure_drive_current(uint8_t port, uint8_t output, uint32_t* value) {
   if (!vantorlib::valid_output(output)) return API_INVALID_CHAN_ERR;
   if (value == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   return vantorlib::driver_for(port).special(port, kDriveCurrentSpecial, output, value);

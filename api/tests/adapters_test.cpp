@@ -33,17 +33,17 @@ TEST(DiscoveryAdapters, PrivateRangesAndBroadcastAddresses) {
     uint32_t broadcast;
   };
   const Case cases[] = {
-      {0xC0A80114u, 0xFFFFFF00u, true, 0xC0A801FFu},   // 192.168.1.20/24
-      {0xAC100501u, 0xFFFF0000u, true, 0xAC10FFFFu},   // 172.16.5.1/16
-      {0x0A010203u, 0xFF000000u, true, 0x0AFFFFFFu},   // 10.1.2.3/8
-      {0xAC140001u, 0xFFFFFF00u, true, 0xAC1400FFu},   // 172.20.0.1/24
-      {0xAC1F0001u, 0xFFFF0000u, true, 0xAC1FFFFFu},   // 172.31.0.1, last of the /12
-      {0xAC200001u, 0xFFFF0000u, false, 0},            // 172.32.0.1
-      {0xAC0F0001u, 0xFFFF0000u, false, 0},            // 172.15.0.1
-      {0xA9FE0304u, 0xFFFF0000u, false, 0},            // 169.254.3.4
-      {0x7F000001u, 0xFF000000u, false, 0},            // loopback
-      {0xC0A90001u, 0xFFFF0000u, false, 0},            // 192.169.0.1
-      {0x08080808u, 0xFFFFFF00u, false, 0},            // public
+      {0xC0A80114u, 0xFFFFFF00u, true, 0xC0A801FFu},  // 192.168.1.20/24
+      {0xAC100501u, 0xFFFF0000u, true, 0xAC10FFFFu},  // 172.16.5.1/16
+      {0x0A010203u, 0xFF000000u, true, 0x0AFFFFFFu},  // 10.1.2.3/8
+      {0xAC140001u, 0xFFFFFF00u, true, 0xAC1400FFu},  // 172.20.0.1/24
+      {0xAC1F0001u, 0xFFFF0000u, true, 0xAC1FFFFFu},  // 172.31.0.1, last of the /12
+      {0xAC200001u, 0xFFFF0000u, false, 0},           // 172.32.0.1
+      {0xAC0F0001u, 0xFFFF0000u, false, 0},           // 172.15.0.1
+      {0xA9FE0304u, 0xFFFF0000u, false, 0},           // 169.254.3.4
+      {0x7F000001u, 0xFF000000u, false, 0},           // loopback
+      {0xC0A90001u, 0xFFFF0000u, false, 0},           // 192.169.0.1
+      {0x08080808u, 0xFFFFFF00u, false, 0},           // public
   };
   for (const auto& c : cases) {
     const auto adapters = select({entry("eth0", c.address, c.netmask)}, nullptr);
@@ -57,13 +57,11 @@ TEST(DiscoveryAdapters, PrivateRangesAndBroadcastAddresses) {
 }
 
 TEST(DiscoveryAdapters, FirstPrivateAddressPerInterfaceInOrder) {
-  const auto adapters = select({entry("lo", 0x7F000001u, 0xFF000000u),
-                                entry("eth0", 0xA9FE0304u, 0xFFFF0000u),
-                                entry("eth1", 0x0A000001u, 0xFF000000u),
-                                entry("eth0", 0xC0A80114u, 0xFFFFFF00u),
-                                entry("eth0", 0xC0A80214u, 0xFFFFFF00u),
-                                entry("eth1", 0x0A000002u, 0xFF000000u)},
-                               nullptr);
+  const auto adapters =
+      select({entry("lo", 0x7F000001u, 0xFF000000u), entry("eth0", 0xA9FE0304u, 0xFFFF0000u),
+              entry("eth1", 0x0A000001u, 0xFF000000u), entry("eth0", 0xC0A80114u, 0xFFFFFF00u),
+              entry("eth0", 0xC0A80214u, 0xFFFFFF00u), entry("eth1", 0x0A000002u, 0xFF000000u)},
+             nullptr);
   ASSERT_EQ(adapters.size(), 2u);
   EXPECT_STREQ(adapters[0].name, "eth1");
   EXPECT_EQ(adapters[0].address, 0x0A000001u);

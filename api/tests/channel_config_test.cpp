@@ -81,8 +81,7 @@ TEST_F(ChannelSettings, ArgumentsAreCheckedBeforeAnythingIsSent) {
       {"get output 0", api_get_channel_config(0, 0, 2, &record), API_INVALID_CHAN_ERR},
       {"get which 3", api_get_channel_config(0, 1, 3, &record), API_INVALID_CONFIG_TYPE_ERR},
       {"get which 0", api_get_channel_config(0, 1, 0, &record), API_INVALID_CONFIG_TYPE_ERR},
-      {"get without record", api_get_channel_config(0, 1, 2, nullptr),
-       TKCMDSET_INVALID_PARAM_ERR},
+      {"get without record", api_get_channel_config(0, 1, 2, nullptr), TKCMDSET_INVALID_PARAM_ERR},
       {"set output 3", api_set_channel_config(0, 3, 3, &record), API_INVALID_CHAN_ERR},
       {"set which 0", api_set_channel_config(0, 1, 0, &record), API_INVALID_CONFIG_TYPE_ERR},
       {"set which 4", api_set_channel_config(0, 1, 4, &record), API_INVALID_CONFIG_TYPE_ERR},
@@ -243,7 +242,7 @@ TEST_F(ChannelSettings, DefaultOnlyRewritesItsEntryOfTheDefaultBlock) {
   EXPECT_TRUE(std::equal(after.begin() + 6 + 28, after.end(), block.begin() + 6 + 28));
   EXPECT_EQ(common::load_be32(after.data() + 6), 123u);
   EXPECT_EQ(common::load_be32(after.data() + 6 + 20), 0x3FC00000u);  // 1.5 A
-  EXPECT_EQ(after[6 + 25], 5);                                      // input 2
+  EXPECT_EQ(after[6 + 25], 5);                                       // input 2
 
   expect_same_settings(gen2().active_pulse_config(1), active_before);
   EXPECT_EQ(gen2().default_pulse_config(1).width, 123u);
@@ -309,8 +308,8 @@ TEST_F(ChannelSettings, FirstGenerationDefaultRoundTrip) {
   ChannelConfig record = make_config(2, 0, API_MODE_CONTINUOUS, 4321, 0.5f);
   ASSERT_EQ(api_set_channel_config(0, 2, API_CONFIG_DEFAULT, &record), 0);
   const std::vector<uint8_t> after = gen1().eeprom_read(512, 256);
-  EXPECT_EQ(after[136], 2);      // output 2's trigger source
-  EXPECT_EQ(after[138], 5);      // continuous
+  EXPECT_EQ(after[136], 2);            // output 2's trigger source
+  EXPECT_EQ(after[138], 5);            // continuous
   EXPECT_EQ(after[139], before[139]);  // its slew rate is kept
   EXPECT_TRUE(std::equal(before.begin() + 2, before.begin() + 136, after.begin() + 2));
 

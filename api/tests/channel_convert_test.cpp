@@ -119,8 +119,8 @@ TEST(ChannelConvert, TriggerCodeFollowsDifferentialInputs) {
     uint8_t want;
   };
   const Case cases[] = {
-      {1, true, false, 4}, {4, false, true, 1}, {5, false, true, 6}, {6, true, false, 5},
-      {1, false, false, 1}, {5, true, true, 6}, {7, true, true, 7}, {200, true, true, 200},
+      {1, true, false, 4},  {4, false, true, 1}, {5, false, true, 6}, {6, true, false, 5},
+      {1, false, false, 1}, {5, true, true, 6},  {7, true, true, 7},  {200, true, true, 200},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(adjust_trigger_code(c.code, c.diff1, c.diff2), c.want)
@@ -143,7 +143,7 @@ TEST(ChannelConvert, DefaultEntryIsBigEndianRecordHead) {
   uint8_t entry[kDefaultEntryBytes + 1];
   std::memset(entry, 0xEE, sizeof entry);
   encode_default_entry(record, entry);
-  const uint8_t want[kDefaultEntryBytes] = {1, 2, 3, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0,
+  const uint8_t want[kDefaultEntryBytes] = {1, 2, 3, 4, 0, 0, 0,    5,    0, 0, 0, 6, 0, 0,
                                             0, 0, 0, 0, 0, 7, 0x3F, 0xC0, 0, 0, 2, 6, 1, 0x41};
   EXPECT_EQ(std::memcmp(entry, want, sizeof want), 0);
   EXPECT_EQ(entry[kDefaultEntryBytes], 0xEE);

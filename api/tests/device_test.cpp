@@ -68,8 +68,7 @@ TEST_F(Device, OldFirmwareKeepsSettingsInThePulseConfigurations) {
   ASSERT_GE(sent.size(), 6u);
   const std::vector<uint8_t> tail(sent.end() - 6, sent.end());
   EXPECT_EQ(tail, (std::vector<uint8_t>{kOpGetPulseConfig, kOpSetPulseConfig, kOpSavePulseConfig,
-                                        kOpGetPulseConfig, kOpSetPulseConfig,
-                                        kOpSavePulseConfig}));
+                                        kOpGetPulseConfig, kOpSetPulseConfig, kOpSavePulseConfig}));
 }
 
 TEST_F(Device, OldFirmwareLearnsSettingsFromTheDefaultsWithAHeadMissing) {
@@ -243,8 +242,7 @@ TEST_F(Device, RoutesCheckTheirOutput) {
        TKCMDSET_INVALID_PARAM_ERR},
       {"max freq into null", api_calc_max_freq(0, 1, 100, 1.0f, nullptr),
        TKCMDSET_INVALID_PARAM_ERR},
-      {"max width into null", api_calc_max_width(0, 1, 1.0f, nullptr),
-       TKCMDSET_INVALID_PARAM_ERR},
+      {"max width into null", api_calc_max_width(0, 1, 1.0f, nullptr), TKCMDSET_INVALID_PARAM_ERR},
       {"supply into null", api_calc_supply_voltage(0, 1, 100, 1.0f, nullptr),
        TKCMDSET_INVALID_PARAM_ERR},
       {"errors into null", api_get_errors(0, nullptr, nullptr), TKCMDSET_INVALID_PARAM_ERR},

@@ -217,8 +217,7 @@ TEST_F(Discovery, BroadcastsTheQuestionAndListsControllersOnceInArrivalOrder) {
 }
 
 TEST_F(Discovery, FullListStopsTheSearchAtOnce) {
-  start_responder({{{"192.168.77.2", kIdentification}, {"192.168.77.3", kIdentification}},
-                   false});
+  start_responder({{{"192.168.77.2", kIdentification}, {"192.168.77.3", kIdentification}}, false});
   const SearchResult result = search(1);
   EXPECT_EQ(result.status, 0);
   ASSERT_EQ(result.count, 1);

@@ -67,14 +67,13 @@ TEST_P(Routing, FiguresAreThoseOfThePortsLibrary) {
   const uint8_t output = 2;
   const uint32_t width = 500;
   const float current = 2.0f;
-  expect_same_figure<float>("led temperature", api_calc_led_temp, library.led_temp, output,
-                            width, current);
+  expect_same_figure<float>("led temperature", api_calc_led_temp, library.led_temp, output, width,
+                            current);
   expect_same_figure<float>("max current", api_calc_max_current, library.max_current, output,
                             width);
-  expect_same_figure<uint16_t>("max frequency", api_calc_max_freq, library.max_freq, output,
-                               width, current);
-  expect_same_figure<uint32_t>("max width", api_calc_max_width, library.max_width, output,
+  expect_same_figure<uint16_t>("max frequency", api_calc_max_freq, library.max_freq, output, width,
                                current);
+  expect_same_figure<uint32_t>("max width", api_calc_max_width, library.max_width, output, current);
   expect_same_figure<float>("supply voltage", api_calc_supply_voltage, library.supply_voltage,
                             output, width, current);
   expect_same_figure<uint32_t>("voltage", api_measure_voltage, library.volts, uint8_t{1});

@@ -50,13 +50,10 @@ TEST(FirmwareRevision, ScansThePartNumberAndUpToThreeDigits) {
     int32_t revision;
   };
   const Case cases[] = {
-      {"6300-000917-004.012", true, 12},
-      {"6300-000917-004.8", true, 8},
+      {"6300-000917-004.012", true, 12},  {"6300-000917-004.8", true, 8},
       {"6300-000917-004.0123", true, 12},  // a fourth digit is not part of it
-      {"6300-000917-004.", false, 0},
-      {"6300-000917-004.x1", false, 0},
-      {"6300-000917-005.012", false, 0},
-      {"", false, 0},
+      {"6300-000917-004.", false, 0},     {"6300-000917-004.x1", false, 0},
+      {"6300-000917-005.012", false, 0},  {"", false, 0},
   };
   for (const auto& c : cases) {
     char field[20] = {};

@@ -61,7 +61,8 @@ class HidrawTree {
 int denied_for_user(const HidrawTree& tree) {
   const pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(2);
     }
     _exit(usb_access_denied_at(tree.class_dir().c_str(), tree.dev_dir().c_str()) ? 1 : 0);

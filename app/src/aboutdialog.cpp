@@ -44,10 +44,8 @@ void AboutDialog::showVersions()
 
     ui->versionLabel->setText(tr("Vantor 58E Control v%1").arg(QLatin1String(kProgramVersion)));
     ui->usbVersionLabel->setText(tr("USB library version: %1 (58E), %2 (58)")
-                                     .arg(libraryVersionText(commandSetVersion),
-                                          libraryVersionText(firstGenVersion)));
-    ui->vantorVersionLabel->setText(
-        tr("Vantor library version: %1").arg(libraryVersionText(apiVersion)));
+                                     .arg(libraryVersionText(commandSetVersion), libraryVersionText(firstGenVersion)));
+    ui->vantorVersionLabel->setText(tr("Vantor library version: %1").arg(libraryVersionText(apiVersion)));
 }
 
 void AboutDialog::showQtNotice()
@@ -57,6 +55,5 @@ void AboutDialog::showQtNotice()
     ui->qtLabel->setText(tr("This software uses <a href=\"#aboutqt\">Qt</a> %1 under the terms "
                             "of the GNU Lesser General Public License, version 3.")
                              .arg(QLatin1String(qVersion())));
-    connect(ui->qtLabel, &QLabel::linkActivated, this,
-            [this] { QMessageBox::aboutQt(this, QString()); });
+    connect(ui->qtLabel, &QLabel::linkActivated, this, [this] { QMessageBox::aboutQt(this, QString()); });
 }

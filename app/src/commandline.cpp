@@ -36,9 +36,8 @@ bool parseStartOptions(const QStringList &arguments, StartOptions *options, QStr
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption host(QStringLiteral("host"), translated("Connect to the controller at <address>."),
                                   QStringLiteral("address"));
-    const QCommandLineOption usb(QStringLiteral("usb"),
-                                 translated("Connect to the controller on USB port <n> (0 to 4)."),
-                                 QStringLiteral("n"));
+    const QCommandLineOption usb(
+        QStringLiteral("usb"), translated("Connect to the controller on USB port <n> (0 to 4)."), QStringLiteral("n"));
     parser.addOption(host);
     parser.addOption(usb);
 
@@ -51,13 +50,12 @@ bool parseStartOptions(const QStringList &arguments, StartOptions *options, QStr
     if (helpAsked || parser.isSet(version)) {
         options->action = StartOptions::Action::PrintAndExit;
         options->text = helpAsked ? parser.helpText()
-                                           : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                                            QCoreApplication::applicationVersion());
+                                  : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                                  QCoreApplication::applicationVersion());
         return true;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = translated("Unexpected argument: %1")
-                     .arg(parser.positionalArguments().first());
+        *error = translated("Unexpected argument: %1").arg(parser.positionalArguments().first());
         return false;
     }
     if (parser.isSet(host) && parser.isSet(usb)) {
@@ -67,8 +65,7 @@ bool parseStartOptions(const QStringList &arguments, StartOptions *options, QStr
     if (parser.isSet(host)) {
         options->host = parser.value(host).trimmed();
         if (options->host.isEmpty() || options->host.size() > kLongestAddress) {
-            *error = translated("--host takes an address of 1 to %1 characters")
-                         .arg(kLongestAddress);
+            *error = translated("--host takes an address of 1 to %1 characters").arg(kLongestAddress);
             return false;
         }
     }

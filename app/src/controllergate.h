@@ -42,7 +42,8 @@ public:
     auto run(const QString &what, Call call) -> decltype(call())
     {
         decltype(call()) result = refused(decltype(call()){});
-        runJob(what, [&] { result = call(); }, Waiting::WithEvents);
+        runJob(
+            what, [&] { result = call(); }, Waiting::WithEvents);
         return result;
     }
     // The same without running any events: for the last call of a window
@@ -51,7 +52,8 @@ public:
     auto runWithoutEvents(const QString &what, Call call) -> decltype(call())
     {
         decltype(call()) result = refused(decltype(call()){});
-        runJob(what, [&] { result = call(); }, Waiting::Blocked);
+        runJob(
+            what, [&] { result = call(); }, Waiting::Blocked);
         return result;
     }
 

@@ -39,9 +39,7 @@ void DeviceSettingsDialog::connectControls()
     const auto slewTo = [this](int byte) {
         return [this, byte](int index) { settings[byte] = static_cast<quint8>(index); };
     };
-    const auto flagTo = [this](int byte) {
-        return [this, byte](bool checked) { settings[byte] = checked ? 1 : 0; };
-    };
+    const auto flagTo = [this](int byte) { return [this, byte](bool checked) { settings[byte] = checked ? 1 : 0; }; };
     connect(ui->op1_slew, QOverload<int>::of(&QComboBox::currentIndexChanged), this, slewTo(kSlew1));
     connect(ui->op2_slew, QOverload<int>::of(&QComboBox::currentIndexChanged), this, slewTo(kSlew2));
     connect(ui->op1_diff, &QCheckBox::toggled, this, flagTo(kDifferential1));

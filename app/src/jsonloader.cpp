@@ -47,8 +47,7 @@ bool JsonLoader::readConnections(const QString &path, DeviceList *entries)
     return connections::readConnectionsFile(path, entries);
 }
 
-bool JsonLoader::changeConnections(const QString &path, const connections::ChangeList &changes,
-                                   DeviceList *entries)
+bool JsonLoader::changeConnections(const QString &path, const connections::ChangeList &changes, DeviceList *entries)
 {
     QMutexLocker locker(&connectionsFileLock());
     return changeConnectionsFile(
@@ -109,6 +108,7 @@ void JsonLoader::addConnection()
     }
     DeviceList entries;
     const Device_t added = *deviceToAdd;
-    if (changeConnectionsFile(path, [&added](DeviceList *found) { found->push_back(added); }, &entries))
+    if (changeConnectionsFile(
+            path, [&added](DeviceList *found) { found->push_back(added); }, &entries))
         emit saveComplete();
 }

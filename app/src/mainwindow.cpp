@@ -101,9 +101,8 @@ void MainWindow::connectMenuActions()
 void MainWindow::connectProfileLoader()
 {
     qRegisterMetaType<DeviceConfig>();
-    connect(jsonLoader, &JsonLoader::error, this, [this](const QString &err) {
-        QMessageBox::warning(this, tr("Error"), err, QMessageBox::Ok);
-    });
+    connect(jsonLoader, &JsonLoader::error, this,
+            [this](const QString &err) { QMessageBox::warning(this, tr("Error"), err, QMessageBox::Ok); });
     connect(jsonLoader, &JsonLoader::parseComplete, this, &MainWindow::applyProfile);
     connect(jsonLoader, &JsonLoader::saveComplete, this,
             [this] { statusBar()->showMessage(tr("Settings file saved succesfully"), kSaveMessageMs); });

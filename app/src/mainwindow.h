@@ -90,8 +90,7 @@ private:
     static DeviceError catalogued(quint16 code);
     // "Vantor 58" or "Vantor 58E": the connected controller's model.
     QString modelName() const;
-    void addErrorRecord(quint16 code, const QString &source, const QString &name,
-                        const QString &text);
+    void addErrorRecord(quint16 code, const QString &source, const QString &name, const QString &text);
     void showLed(const char *image);
     void addDiscoveredDevices(const QStringList &devices);
     void reportDiscoveryError(const QString &err);

@@ -27,8 +27,7 @@ constexpr int kDisconnectedMessageMs = 3000;
 QByteArray addressOf(const QString &entry)
 {
     const int colon = entry.lastIndexOf(QLatin1Char(':'));
-    const bool addressWithPort =
-        colon >= 0 && colon + 1 < entry.size() && entry.at(colon + 1) != QLatin1Char(' ');
+    const bool addressWithPort = colon >= 0 && colon + 1 < entry.size() && entry.at(colon + 1) != QLatin1Char(' ');
     const QString address = addressWithPort ? entry : connections::addressOfConnectionText(entry);
     return address.toLatin1().left(23);
 }
@@ -208,8 +207,7 @@ QString MainWindow::modelName() const
     return QString::fromLatin1(controller::modelName(deviceType));
 }
 
-void MainWindow::addErrorRecord(quint16 code, const QString &source, const QString &name,
-                                const QString &text)
+void MainWindow::addErrorRecord(quint16 code, const QString &source, const QString &name, const QString &text)
 {
     errorRecords.append(new ErrorRecord{code, source, name, text, QDateTime::currentDateTime()});
 }

@@ -64,8 +64,7 @@ void MainWindow::applyDeviceSettings(quint8 spare)
     }
     if (controller::deviceSettingsNeedPowerCycle(deviceType, firmwareRevision))
         QMessageBox::warning(this, tr("Power cycle needed"),
-                             tr("You must power cycle the device for these changes to take effect"),
-                             QMessageBox::Ok);
+                             tr("You must power cycle the device for these changes to take effect"), QMessageBox::Ok);
 }
 
 void MainWindow::showNetworkSettings()
@@ -159,8 +158,8 @@ QList<DeviceError> MainWindow::readDeviceErrors()
     for (int read = 0; read < kMostQueueEntries; ++read) {
         uint16_t code = 0;
         uint8_t count = 0;
-        const quint16 status =
-            gate->run(tr("Read the device's errors"), [&] { return api_get_errors(apiPort(), &code, &count); });
+        const quint16 status = gate->run(tr("Read the device's errors"),
+                                         [&] { return api_get_errors(apiPort(), &code, &count); });
         if (status != 0 || count == 0)
             break;
         errors.append(catalogued(code));

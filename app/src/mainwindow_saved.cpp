@@ -37,16 +37,15 @@ void MainWindow::saveDevice()
         return;
     const QString address = ui->ipBox->currentText();
     if (address.contains(QLatin1Char(':'))) {
-        QMessageBox::warning(this, tr("Device already named"), tr("This device already has a name"),
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Device already named"), tr("This device already has a name"), QMessageBox::Ok);
         return;
     }
     if (!checkAddresses(this, {address}))
         return;
     bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, tr("Enter Device Name"), tr("Name:"), QLineEdit::Normal, QString(), &ok)
-            .left(kNameCharacters);
+    const QString name = QInputDialog::getText(this, tr("Enter Device Name"), tr("Name:"), QLineEdit::Normal, QString(),
+                                               &ok)
+                             .left(kNameCharacters);
     if (!ok || name.isEmpty())
         return;
     startConnectionSave(connections::makeDevice(name, address));

@@ -130,8 +130,7 @@ void OutputEditor::findControls(QWidget *form)
 // the record encoding cannot disagree about the order.
 void OutputEditor::fillModeList()
 {
-    const QStringList descriptions{tr("Configurable width pulses"),
-                                   tr("Low-level constant on for aligning optics"),
+    const QStringList descriptions{tr("Configurable width pulses"), tr("Low-level constant on for aligning optics"),
                                    tr("Pulsed with 10 Hz internal trigger")};
     const QMetaEnum modes = QMetaEnum::fromType<ChannelMode>();
     for (int i = 0; i < modes.keyCount(); ++i) {
@@ -469,9 +468,8 @@ bool OutputEditor::writeConfig(int generation, const ChannelConfig &cfg)
 
 quint16 OutputEditor::writeStorages(uint8_t which, const ChannelConfig &cfg)
 {
-    const quint16 status =
-        gate.run(tr("Program output %1").arg(number),
-                 [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
+    const quint16 status = gate.run(tr("Program output %1").arg(number),
+                                    [&] { return api_set_channel_config(port, apiOutput(), which, &cfg); });
     if (status != 0)
         emit failed(status, writeErrorSource(which));
     return status;
@@ -561,8 +559,8 @@ void OutputEditor::showMode(int modeIndex)
     default:
         return;
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{currSlider, pwSlider, pdSlider, currBox, pwBox, pdBox,
-                                                       currScale, pwScale, pdScale, offTime, repeat})
+    for (QWidget *w : std::initializer_list<QWidget *>{currSlider, pwSlider, pdSlider, currBox, pwBox, pdBox, currScale,
+                                                       pwScale, pdScale, offTime, repeat})
         w->setEnabled(values);
     for (QWidget *w : std::initializer_list<QWidget *>{rising, falling, source, testButton})
         w->setEnabled(trigger);

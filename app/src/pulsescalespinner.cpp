@@ -26,8 +26,7 @@ int PulseScaleSpinner::currentScale() const
         return minimum();
     if (v >= maximum())
         return maximum();
-    const auto firstAbove = std::find_if(scaleList.cbegin(), scaleList.cend(),
-                                         [v](int scale) { return scale > v; });
+    const auto firstAbove = std::find_if(scaleList.cbegin(), scaleList.cend(), [v](int scale) { return scale > v; });
     if (firstAbove == scaleList.cend())
         return minimum();
     if (firstAbove == scaleList.cbegin())

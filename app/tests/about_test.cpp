@@ -105,12 +105,10 @@ void AboutTest::showsVersions()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("About this software"));
     QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QCOMPARE(labelText(dialog, "versionLabel"), QStringLiteral("Vantor 58E Control v1.0.0"));
-    QCOMPARE(labelText(dialog, "usbVersionLabel"),
-             QStringLiteral("USB library version: 2.0 (58E), %1 (58)")
-                 .arg(AboutDialog::libraryVersionText(kdx8_get_dll_version())));
+    QCOMPARE(labelText(dialog, "usbVersionLabel"), QStringLiteral("USB library version: 2.0 (58E), %1 (58)")
+                                                       .arg(AboutDialog::libraryVersionText(kdx8_get_dll_version())));
     QCOMPARE(labelText(dialog, "vantorVersionLabel"), QStringLiteral("Vantor library version: 2.2"));
-    QCOMPARE(labelText(dialog, "label"),
-             QStringLiteral("Uses Qt under LGPL, see Libraries tab for details. "));
+    QCOMPARE(labelText(dialog, "label"), QStringLiteral("Uses Qt under LGPL, see Libraries tab for details. "));
 }
 
 void AboutTest::opensOnAboutTab()
@@ -152,8 +150,7 @@ void AboutTest::showsLicencePage()
     QVERIFY(lastSection > title);
     QVERIFY(sourceOffer > lastSection);
     QVERIFY(text.indexOf(QLatin1String("cost of"), sourceOffer) > sourceOffer);
-    QCOMPARE(QResource(QStringLiteral(":/licenses/LGPL_v3.html")).compressionAlgorithm(),
-             QResource::NoCompression);
+    QCOMPARE(QResource(QStringLiteral(":/licenses/LGPL_v3.html")).compressionAlgorithm(), QResource::NoCompression);
 }
 
 void AboutTest::qtLinkOpensAboutQtAndStaysOpen()
@@ -204,12 +201,9 @@ void AboutTest::images_data()
     QTest::addColumn<QColor>("centre");
 
     QTest::newRow("icon") << QStringLiteral(":/icons/orv_favicon_128.png") << 128 << QColor();
-    QTest::newRow("disconnected grey") << QStringLiteral(":/icons/led_disconn.png") << 24
-                                       << QColor(Qt::gray);
-    QTest::newRow("programmed green") << QStringLiteral(":/icons/led_on.png") << 24
-                                      << QColor(Qt::green);
-    QTest::newRow("unsaved amber") << QStringLiteral(":/icons/led_unsaved.png") << 24
-                                   << QColor(255, 170, 0);
+    QTest::newRow("disconnected grey") << QStringLiteral(":/icons/led_disconn.png") << 24 << QColor(Qt::gray);
+    QTest::newRow("programmed green") << QStringLiteral(":/icons/led_on.png") << 24 << QColor(Qt::green);
+    QTest::newRow("unsaved amber") << QStringLiteral(":/icons/led_unsaved.png") << 24 << QColor(255, 170, 0);
     QTest::newRow("failed red") << QStringLiteral(":/icons/led_red.png") << 24 << QColor(Qt::red);
 }
 

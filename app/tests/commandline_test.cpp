@@ -42,16 +42,15 @@ private slots:
                                << "--usb takes a port number from 0 to 4";
         QTest::newRow("usb word") << QStringList{"--usb", "first"} << false << QString() << -1
                                   << "--usb takes a port number from 0 to 4";
-        QTest::newRow("usb without value") << QStringList{"--usb"} << false << QString() << -1
-                                           << "Missing value after '--usb'.";
+        QTest::newRow("usb without value")
+            << QStringList{"--usb"} << false << QString() << -1 << "Missing value after '--usb'.";
         QTest::newRow("empty host") << QStringList{"--host", " "} << false << QString() << -1
                                     << "--host takes an address of 1 to 23 characters";
         QTest::newRow("long host") << QStringList{"--host", QString(24, QLatin1Char('a'))} << false << QString() << -1
                                    << "--host takes an address of 1 to 23 characters";
         QTest::newRow("both") << QStringList{"--host", "10.0.0.7", "--usb", "1"} << false << QString() << -1
                               << "--host and --usb cannot be combined";
-        QTest::newRow("unknown") << QStringList{"--port", "1"} << false << QString() << -1
-                                 << "Unknown option 'port'.";
+        QTest::newRow("unknown") << QStringList{"--port", "1"} << false << QString() << -1 << "Unknown option 'port'.";
         QTest::newRow("stray") << QStringList{"10.0.0.7"} << false << QString() << -1
                                << "Unexpected argument: 10.0.0.7";
     }
@@ -86,7 +85,8 @@ private slots:
         QTest::newRow("help") << QStringList{"--help"} << 0 << "--host <address>";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << "--usb <n>";
         QTest::newRow("version") << QStringList{"--version"} << 0 << "vantordesk 1.0.0\n";
-        QTest::newRow("mistake") << QStringList{"--usb", "9"} << 1 << "vantordesk: --usb takes a port number from 0 to 4\n";
+        QTest::newRow("mistake") << QStringList{"--usb", "9"} << 1
+                                 << "vantordesk: --usb takes a port number from 0 to 4\n";
     }
 
     void answersWithoutADisplay()

@@ -36,13 +36,17 @@ private slots:
         const QString headTitle = QStringLiteral("Output 1 [LH58-W20-0001]");
         const QString plainTitle = QStringLiteral("Output 1");
         const QString address = QStringLiteral("127.0.0.1");
-        QTest::newRow("second generation, TCP") << Generation::Second << Link::Tcp << address << 25 << second << headTitle;
+        QTest::newRow("second generation, TCP")
+            << Generation::Second << Link::Tcp << address << 25 << second << headTitle;
         // A saved entry: the address follows the last colon, whatever the name holds.
         QTest::newRow("second generation, TCP, saved entry")
             << Generation::Second << Link::Tcp << QStringLiteral("bench: left: 127.0.0.1") << 25 << second << headTitle;
-        QTest::newRow("second generation, USB") << Generation::Second << Link::Usb << QString() << 0 << second << headTitle;
-        QTest::newRow("first generation, TCP") << Generation::First << Link::Tcp << address << 25 << first << plainTitle;
-        QTest::newRow("first generation, USB") << Generation::First << Link::Usb << QString() << 0 << first << plainTitle;
+        QTest::newRow("second generation, USB")
+            << Generation::Second << Link::Usb << QString() << 0 << second << headTitle;
+        QTest::newRow("first generation, TCP")
+            << Generation::First << Link::Tcp << address << 25 << first << plainTitle;
+        QTest::newRow("first generation, USB")
+            << Generation::First << Link::Usb << QString() << 0 << first << plainTitle;
     }
 
     void connectsAndDisconnects()
@@ -170,7 +174,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        controller.controller().set_fault(gen2op::kStatus, {vantorsim::FaultKind::ErrorResponse, TKCMDPR_BAD_MSG_TYPE_ERR, {}, -1});
+        controller.controller().set_fault(gen2op::kStatus,
+                                          {vantorsim::FaultKind::ErrorResponse, TKCMDPR_BAD_MSG_TYPE_ERR, {}, -1});
         QTRY_VERIFY_WITH_TIMEOUT(window.openPort() == -1, 15000);
         QVERIFY2(clock.elapsed() >= 9000, qPrintable(QString::number(clock.elapsed())));
 

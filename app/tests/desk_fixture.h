@@ -83,7 +83,6 @@ inline const QString &configHome()
     return path;
 }
 
-
 // No connections file and no legacy files: the state of a first start.
 inline void forgetSavedConnections()
 {
@@ -244,8 +243,7 @@ inline QString errorSummary(const MainWindow &window)
 // (a button of the one it sees) gets that one too.  Returns how many were
 // closed.  Polling waits for the dialog to exist instead of guessing when it
 // appears.
-inline int dismissModalDialogs(const std::function<void()> &trigger,
-                               const std::function<void(QWidget *)> &inspect = {})
+inline int dismissModalDialogs(const std::function<void()> &trigger, const std::function<void(QWidget *)> &inspect = {})
 {
     int closed = 0;
     QSet<QWidget *> inspecting;

@@ -50,7 +50,8 @@ void pressButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
 QStringList editDeviceSettings(MainWindow &window, QDialogButtonBox::StandardButton press)
 {
     QStringList titles;
-    dismissModalDialogs([&] { action(window, "deviceSettingsAct")->trigger(); }, [&](QWidget *modal) {
+    dismissModalDialogs([&] { action(window, "deviceSettingsAct")->trigger(); },
+                        [&](QWidget *modal) {
         titles << modal->windowTitle();
         if (qobject_cast<DeviceSettingsDialog *>(modal) == nullptr)
             return;
@@ -127,7 +128,8 @@ private slots:
         MainWindow window;
         connectOver(window, Link::Tcp);
         const DeviceSettings before = readSettings(window);
-        QCOMPARE(editDeviceSettings(window, QDialogButtonBox::Cancel), QStringList{QStringLiteral("Advanced Settings")});
+        QCOMPARE(editDeviceSettings(window, QDialogButtonBox::Cancel),
+                 QStringList{QStringLiteral("Advanced Settings")});
         QCOMPARE(readSettings(window).limit, before.limit);
         QCOMPARE(readSettings(window).slew[1], before.slew[1]);
         int shownSlew = -1;
@@ -143,7 +145,8 @@ private slots:
         connectOver(window, Link::Tcp);
         QString mac;
         bool macEditable = true;
-        dismissModalDialogs([&] { action(window, "netSetsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "netSetsAct")->trigger(); },
+                            [&](QWidget *modal) {
             auto *dialog = qobject_cast<NetworkSettingsDialog *>(modal);
             QVERIFY(dialog != nullptr);
             QCOMPARE(child<QLineEdit>(*modal, "ipBox")->text(), QStringLiteral("192.168.1.50"));
@@ -185,7 +188,8 @@ private slots:
         MainWindow window;
         connectOver(window, Link::Tcp);
         QStringList titles;
-        dismissModalDialogs([&] { action(window, "netSetsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "netSetsAct")->trigger(); },
+                            [&](QWidget *modal) {
             titles << modal->windowTitle();
             if (address.isEmpty() || qobject_cast<NetworkSettingsDialog *>(modal) == nullptr)
                 return;
@@ -236,11 +240,13 @@ private slots:
         char firmware[API_VERSION_TEXT_SIZE + 1] = {};
         char hardware[API_VERSION_TEXT_SIZE + 1] = {};
         char serial[API_VERSION_TEXT_SIZE + 1] = {};
-        QCOMPARE(api_get_vantor_version(static_cast<uint8_t>(window.openPort()), firmware, hardware, serial), uint16_t{0});
+        QCOMPARE(api_get_vantor_version(static_cast<uint8_t>(window.openPort()), firmware, hardware, serial),
+                 uint16_t{0});
 
         QString title;
         QString text;
-        dismissModalDialogs([&] { action(window, "deviceInfoAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "deviceInfoAct")->trigger(); },
+                            [&](QWidget *modal) {
             title = modal->windowTitle();
             text = qobject_cast<QMessageBox *>(modal)->text();
         });
@@ -259,8 +265,8 @@ private slots:
         ErrorListDialog dialog;
         dialog.setSoftwareErrors({&record, &record});
         const QString shown = child<QTextBrowser>(dialog, "receivedErrors")->toPlainText();
-        const QString paragraph =
-            QStringLiteral("[Get device settings] (2024-05-01T12:00:00) SOME_ERR: Limit <b>not</b> set & kept\n\n");
+        const QString paragraph = QStringLiteral(
+            "[Get device settings] (2024-05-01T12:00:00) SOME_ERR: Limit <b>not</b> set & kept\n\n");
         QCOMPARE(shown, paragraph + QLatin1Char('\n') + paragraph);
     }
 
@@ -277,7 +283,8 @@ private slots:
 
         QString software;
         QString device;
-        dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); },
+                            [&](QWidget *modal) {
             software = child<QTextBrowser>(*modal, "receivedErrors")->toPlainText();
             device = child<QTextBrowser>(*modal, "deviceErrors")->toPlainText();
             child<QPushButton>(*modal, "clearButton")->click();
@@ -291,7 +298,8 @@ private slots:
         QVERIFY(window.receivedErrors().isEmpty());
         QVERIFY(controller.gen2().error_queue().empty());
 
-        dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); },
+                            [&](QWidget *modal) {
             software = child<QTextBrowser>(*modal, "receivedErrors")->toPlainText();
             device = child<QTextBrowser>(*modal, "deviceErrors")->toPlainText();
         });
@@ -321,7 +329,8 @@ private slots:
             controller.controller().set_fault(0x9A, {vantorsim::FaultKind::ErrorResponse, 65185});
         }
         QString device = QStringLiteral("unset");
-        const int closed = dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); }, [&](QWidget *modal) {
+        const int closed = dismissModalDialogs([&] { action(window, "showErrorsAct")->trigger(); },
+                                               [&](QWidget *modal) {
             device = child<QTextBrowser>(*modal, "deviceErrors")->toPlainText();
         });
         QCOMPARE(closed, 1);

@@ -253,8 +253,8 @@ private slots:
         child<QAbstractButton>(window, "connectButton")->click();
         connectOver(window, Link::Tcp);
         QCOMPARE(child<QComboBox>(window, "op2_mode")->currentIndex(), 1);
-        for (const char *name : {"op2_curr_box", "op2_pw_slider", "op2_pd_scale", "op2_repeat", "op2_rising",
-                                 "op2_source", "op2_test"})
+        for (const char *name :
+             {"op2_curr_box", "op2_pw_slider", "op2_pd_scale", "op2_repeat", "op2_rising", "op2_source", "op2_test"})
             QVERIFY2(!ownEnabled(window, name), name);
         QVERIFY(child<QWidget>(window, "op1_test")->isEnabled());
     }

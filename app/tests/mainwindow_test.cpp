@@ -114,9 +114,9 @@ private slots:
         child<QComboBox>(window, "op1_mode")->setCurrentIndex(1);
         child<QComboBox>(window, "op1_mode")->setCurrentIndex(mode);
         QVERIFY(ledShows(window, ":/icons/led_unsaved.png"));
-        for (const char *name : {"op1_curr_slider", "op1_pw_slider", "op1_pd_slider", "op1_curr_box", "op1_pw_box",
-                                 "op1_pd_box", "op1_curr_scale", "op1_pw_scale", "op1_pd_scale", "op1_offtime",
-                                 "op1_repeat"})
+        for (const char *name :
+             {"op1_curr_slider", "op1_pw_slider", "op1_pd_slider", "op1_curr_box", "op1_pw_box", "op1_pd_box",
+              "op1_curr_scale", "op1_pw_scale", "op1_pd_scale", "op1_offtime", "op1_repeat"})
             QVERIFY2(ownEnabled(window, name) == values, name);
         for (const char *name : {"op1_rising", "op1_falling", "op1_source", "op1_test"})
             QVERIFY2(ownEnabled(window, name) == trigger, name);
@@ -214,9 +214,9 @@ private slots:
         QString qtNotice;
         const int closed = dismissModalDialogs([&] { action(window, "aboutAct")->trigger(); },
                                                [&](QWidget *dialog) {
-                                                   QVERIFY(qobject_cast<AboutDialog *>(dialog) != nullptr);
-                                                   qtNotice = child<QLabel>(*dialog, "qtLabel")->text();
-                                               });
+            QVERIFY(qobject_cast<AboutDialog *>(dialog) != nullptr);
+            qtNotice = child<QLabel>(*dialog, "qtLabel")->text();
+        });
         QCOMPARE(closed, 1);
         QVERIFY2(qtNotice.contains(QLatin1String(qVersion())), qPrintable(qtNotice));
     }

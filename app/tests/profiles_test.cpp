@@ -23,11 +23,11 @@ namespace {
 // Runs the menu entry, picks path in its file dialog and answers Yes to the
 // question whether to replace it; the titles of everything that opened, and
 // the text of the last other message box.
-QStringList runWithFile(MainWindow &window, const char *actionName, const QString &path,
-                        QString *message = nullptr)
+QStringList runWithFile(MainWindow &window, const char *actionName, const QString &path, QString *message = nullptr)
 {
     QStringList titles;
-    dismissModalDialogs([&] { action(window, actionName)->trigger(); }, [&](QWidget *modal) {
+    dismissModalDialogs([&] { action(window, actionName)->trigger(); },
+                        [&](QWidget *modal) {
         titles << modal->windowTitle();
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
             // Typed, as a user does: selectFile waits for the folder's
@@ -56,9 +56,10 @@ struct Output1
 
 Output1 shownOutput1(MainWindow &window)
 {
-    return {child<QDoubleSpinBox>(window, "op1_curr_box")->value(), child<QSpinBox>(window, "op1_pw_box")->value(),
-            child<QSpinBox>(window, "op1_pd_box")->value(),      child<QSpinBox>(window, "op1_repeat")->value(),
-            child<QComboBox>(window, "op1_source")->currentIndex(), child<QRadioButton>(window, "op1_rising")->isChecked()};
+    return {
+        child<QDoubleSpinBox>(window, "op1_curr_box")->value(), child<QSpinBox>(window, "op1_pw_box")->value(),
+        child<QSpinBox>(window, "op1_pd_box")->value(),         child<QSpinBox>(window, "op1_repeat")->value(),
+        child<QComboBox>(window, "op1_source")->currentIndex(), child<QRadioButton>(window, "op1_rising")->isChecked()};
 }
 
 void showOutput1(MainWindow &window, const Output1 &values)
@@ -102,7 +103,8 @@ private slots:
         showOutput1(window, kEdited);
         QCOMPARE(runWithFile(window, "saveAct", path), QStringList{QStringLiteral("Open settings file")});
         QCOMPARE(statusText(window), QStringLiteral("Settings file saved succesfully"));
-        QVERIFY2(readFile(path).contains("\"current\": 0.10000000149011612"), qPrintable(QDir(dir.path()).entryList().join(",") + QString::fromUtf8(readFile(path))));
+        QVERIFY2(readFile(path).contains("\"current\": 0.10000000149011612"),
+                 qPrintable(QDir(dir.path()).entryList().join(",") + QString::fromUtf8(readFile(path))));
 
         showOutput1(window, kZero);
         QCOMPARE(runWithFile(window, "openAct", path), QStringList{QStringLiteral("Open settings file")});
@@ -116,9 +118,9 @@ private slots:
         QTest::addColumn<bool>("zeroed");
         const QString files = QStringLiteral("Open settings file");
         QTest::newRow("empty list") << QByteArray("[]") << QStringList{files} << true;
-        QTest::newRow("missing repeat")
-            << QByteArray(R"([{"current": 0.1, "pulseWidth": 300, "pulseDelay": 40, "input": 2}])") << QStringList{files}
-            << false;
+        QTest::newRow("missing repeat") << QByteArray(
+            R"([{"current": 0.1, "pulseWidth": 300, "pulseDelay": 40, "input": 2}])")
+                                        << QStringList{files} << false;
         QTest::newRow("not JSON") << QByteArray("[{") << QStringList{files, QStringLiteral("Error")} << false;
     }
 
@@ -146,12 +148,12 @@ private slots:
     {
         char bytes[profile::kLegacyProfileSize] = {};
         char *record = bytes + 485;
-        record[0] = 2;      // input
-        record[1] = 1;      // rising
-        record[8] = 40;     // delay
+        record[0] = 2;  // input
+        record[1] = 1;  // rising
+        record[8] = 40; // delay
         const float current = 1.5f;
         std::memcpy(record + 10, &current, sizeof current);
-        record[14] = 0x2C;  // width 300
+        record[14] = 0x2C; // width 300
         record[15] = 0x01;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("OLD.STR"));
@@ -214,7 +216,8 @@ private slots:
         showOutput1(window, kEdited);
         QStringList seen;
         int fileDialogs = 0;
-        dismissModalDialogs([&] { action(window, "saveAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "saveAct")->trigger(); },
+                            [&](QWidget *modal) {
             seen << modal->windowTitle();
             if (auto *files = qobject_cast<QFileDialog *>(modal)) {
                 // The second time round: the user gives up.

@@ -175,8 +175,7 @@ private slots:
         QFETCH(ChannelConfig, second);
         QFETCH(double, mustShow);
         QFETCH(double, nextTrigger);
-        const PulseTimeline timeline =
-            PulseTimeline::of({OutputTiming{first, maxFrequency}, OutputTiming{second, 0}});
+        const PulseTimeline timeline = PulseTimeline::of({OutputTiming{first, maxFrequency}, OutputTiming{second, 0}});
         QCOMPARE(timeline.outputs[0].nextTriggerLimit, nextTrigger);
         QVERIFY2(timeline.end >= mustShow && timeline.end <= 1.5 * mustShow, qPrintable(QString::number(timeline.end)));
         const QVector<double> ticks = timeline.ticks();

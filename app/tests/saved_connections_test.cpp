@@ -63,7 +63,8 @@ QStringList listed(QComboBox *box)
 // into and accepted.
 void saveCurrentAddressAs(MainWindow &window, const QString &name)
 {
-    const int closed = dismissModalDialogs([&] { window.saveDevice(); }, [&](QWidget *modal) {
+    const int closed = dismissModalDialogs([&] { window.saveDevice(); },
+                                           [&](QWidget *modal) {
         auto *input = qobject_cast<QInputDialog *>(modal);
         QVERIFY(input != nullptr);
         input->setTextValue(name);
@@ -172,7 +173,8 @@ private slots:
         QTRY_COMPARE(ipBox->count(), 64);
 
         int rows = 0;
-        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *dialog) {
+        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                            [&](QWidget *dialog) {
             rows = connectionList(dialog)->model()->rowCount();
             connectionList(dialog)->setCurrentIndex(connectionList(dialog)->model()->index(0, 0));
             child<QAbstractButton>(*dialog, "deleteButton")->click();
@@ -219,7 +221,8 @@ private slots:
             chooseAddress(window, QStringLiteral("10.0.0.9"));
             saveCurrentAddressAs(window, QStringLiteral("bench"));
             QTRY_VERIFY(statusText(window).startsWith(QLatin1String("Error saving device: Error '")));
-            dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *modal) {
+            dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                                [&](QWidget *modal) {
                 titles << modal->windowTitle();
                 // A dialog that changes nothing writes nothing; this one deletes.
                 if (qobject_cast<SavedConnectionsDialog *>(modal)) {
@@ -242,7 +245,8 @@ private slots:
         writeSaved({QStringLiteral("line 2: left: 10.0.0.1")});
         MainWindow window;
         QStringList seen;
-        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                            [&](QWidget *modal) {
             seen << modal->windowTitle();
             if (auto *entry = qobject_cast<NewConnectionDialog *>(modal)) {
                 auto *name = child<QLineEdit>(*entry, "nameEdit");
@@ -267,7 +271,8 @@ private slots:
         });
         QCOMPARE(seen, (QStringList{QStringLiteral("Saved Connections"), QStringLiteral("Edit Connection"),
                                     QStringLiteral("New Connection"), QStringLiteral("Invalid address")}));
-        QCOMPARE(savedTexts(), (QStringList{QStringLiteral("line 2: left: 10.0.0.2"), QStringLiteral("cam: 10.0.0.5")}));
+        QCOMPARE(savedTexts(),
+                 (QStringList{QStringLiteral("line 2: left: 10.0.0.2"), QStringLiteral("cam: 10.0.0.5")}));
     }
 
     // Connect of the window toggles; choosing a connection while connected
@@ -280,7 +285,8 @@ private slots:
         connectOver(window, Link::Tcp);
         QCOMPARE(window.openPort(), 25);
 
-        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *dialog) {
+        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                            [&](QWidget *dialog) {
             connectionList(dialog)->setCurrentIndex(connectionList(dialog)->model()->index(0, 0));
             child<QAbstractButton>(*dialog, "connectButton")->click();
         });

@@ -40,8 +40,7 @@ QProcess *startSaving(QObject *parent, const QString &prefix, int count)
 {
     auto *child = new QProcess(parent);
     child->setProcessChannelMode(QProcess::ForwardedChannels);
-    child->start(QCoreApplication::applicationFilePath(),
-                 {QLatin1String(kSaveFlag), prefix, QString::number(count)});
+    child->start(QCoreApplication::applicationFilePath(), {QLatin1String(kSaveFlag), prefix, QString::number(count)});
     return child;
 }
 
@@ -118,7 +117,8 @@ private slots:
         MainWindow window;
         QTRY_COMPARE(child<QComboBox>(window, "ipBox")->count(), 1);
         const QByteArray untouched = readFile(JsonLoader::newConnectionsFilePath());
-        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); }, [&](QWidget *modal) {
+        dismissModalDialogs([&] { action(window, "savedConnsAct")->trigger(); },
+                            [&](QWidget *modal) {
             if (auto *entry = qobject_cast<NewConnectionDialog *>(modal)) {
                 child<QLineEdit>(*entry, "nameEdit")->setText(QStringLiteral("renamed"));
                 entry->accept();

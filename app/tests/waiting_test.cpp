@@ -72,8 +72,7 @@ private slots:
 
         QVERIFY(clickedDuringWait);
         QVERIFY(sinceConnect.elapsed() > 10000);
-        QCOMPARE(shownWhileWaiting,
-                 QStringLiteral("Waiting for Vantor 58E at 127.0.0.1 to answer: Program output 1"));
+        QCOMPARE(shownWhileWaiting, QStringLiteral("Waiting for Vantor 58E at 127.0.0.1 to answer: Program output 1"));
         QVERIFY(busyCursorWhileWaiting);
         QVERIFY(!waitLabel(window)->isVisible());
         QVERIFY(QApplication::overrideCursor() == nullptr);

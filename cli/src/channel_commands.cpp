@@ -127,7 +127,8 @@ std::string setup_conflict(const std::vector<std::string>& assignments) {
     const std::string field = assignment.substr(0, assignment.find('='));
     if (field != "mode" && field != "input" && field != "trigger") {
       return "mode=setup sets current, pulseWidth, pulseDelay, offTime and repeat itself; "
-             "it takes no " + field;
+             "it takes no " +
+             field;
     }
   }
   return "";

@@ -81,16 +81,11 @@ bool parse_word(const std::string& text, const std::vector<std::string>& words,
 
 std::string what_it_takes(const FieldRule& rule) {
   switch (rule.kind) {
-    case Kind::Mode:
-      return "pulsed, train, continuous, test, setup or 0 to 3";
-    case Kind::Input:
-      return "none, 1 or 2";
-    case Kind::Edge:
-      return "rising, falling, 1 or 0";
-    case Kind::Amperes:
-      return "a current in A, such as 1.5";
-    default:
-      return "a whole number";
+    case Kind::Mode: return "pulsed, train, continuous, test, setup or 0 to 3";
+    case Kind::Input: return "none, 1 or 2";
+    case Kind::Edge: return "rising, falling, 1 or 0";
+    case Kind::Amperes: return "a current in A, such as 1.5";
+    default: return "a whole number";
   }
 }
 
@@ -136,8 +131,7 @@ Parsed assign(const FieldRule& rule, const std::string& text, ChannelConfig* c) 
       c->current = amperes;
       return Parsed::Ok;
     }
-    default:
-      break;
+    default: break;
   }
   if (!parse_whole(text, &whole)) return Parsed::Malformed;
   if (static_cast<double>(whole) > rule.maximum) return Parsed::AboveLimit;
@@ -185,12 +179,9 @@ std::string apply_channel_assignment(const std::string& assignment, ChannelConfi
   }
   const std::string value = assignment.substr(equals + 1);
   switch (assign(*rule, value, config)) {
-    case Parsed::Malformed:
-      return *field + "=" + value + ": takes " + what_it_takes(*rule);
-    case Parsed::AboveLimit:
-      return above_limit(*rule, value);
-    default:
-      return "";
+    case Parsed::Malformed: return *field + "=" + value + ": takes " + what_it_takes(*rule);
+    case Parsed::AboveLimit: return above_limit(*rule, value);
+    default: return "";
   }
 }
 
@@ -266,14 +257,10 @@ const char* mode_name(uint8_t mode) {
 
 const char* input_name(uint8_t input) {
   switch (input) {
-    case 0:
-      return "none";
-    case 1:
-      return "1";
-    case 2:
-      return "2";
-    default:
-      return "unknown";
+    case 0: return "none";
+    case 1: return "1";
+    case 2: return "2";
+    default: return "unknown";
   }
 }
 

@@ -182,7 +182,7 @@ struct PendingOption {
 }  // namespace
 
 bool fans_out(const std::string& command) {
-  static const std::vector<std::string> commands = {"info",    "get",     "set",  "program",
+  static const std::vector<std::string> commands = {"info",    "get",    "set",  "program",
                                                     "trigger", "errors", "watch"};
   return std::find(commands.begin(), commands.end(), command) != commands.end();
 }
@@ -267,7 +267,8 @@ bool parse_command_line(int argc, const char* const* argv, Invocation* in, std::
     return false;
   }
   if (names_several(*in) && !fans_out(in->command)) {
-    *error = in->command + " takes one controller; several are taken by info get set program "
+    *error = in->command +
+             " takes one controller; several are taken by info get set program "
              "trigger errors watch";
     return false;
   }

@@ -34,10 +34,8 @@ int tcp_open_exit_code(uint16_t status) {
     case TKTCP_SOCKET_ERR:
     case TKTCP_BAD_ADDR_ERR:
     case KDX8_CONNECT_ERR:
-    case KDX8_BAD_HOST_ERR:
-      return EX_UNAVAILABLE;
-    default:
-      return command_exit_code(status);
+    case KDX8_BAD_HOST_ERR: return EX_UNAVAILABLE;
+    default: return command_exit_code(status);
   }
 }
 
@@ -67,7 +65,7 @@ int Controller::open(const Target& target, bool report_absence) {
   if (code != 0) {
     if (code == EX_UNAVAILABLE && !report_absence) return code;
     report((code == EX_UNAVAILABLE ? "no controller at " : "cannot open ") + name_ + ": " +
-           describe_status(status),
+               describe_status(status),
            status);
     return code;
   }

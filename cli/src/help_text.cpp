@@ -78,7 +78,8 @@ const std::vector<Command>& commands() {
        "an output's settings and limits",
        "Shows the settings of one output, or of both: mode (pulsed, train, continuous, "
        "test; see set for the desktop program's names), input (the trigger source: none, 1, "
-       "2), trigger (the edge: rising, falling), current in A, pulseWidth, pulseDelay and offTime in µs, and repeat. "
+       "2), trigger (the edge: rising, falling), current in A, pulseWidth, pulseDelay and offTime "
+       "in µs, and repeat. "
        "Then its limits, which the controller computes from its light head: maxCurrent "
        "for the pulse width, maxWidth for the current and maxRate, the highest pulse "
        "rate in Hz, for both.",
@@ -115,8 +116,7 @@ const std::vector<Command>& commands() {
         {"--save",
          "Also store the settings as the output's default, as vantordesk's "
          "Program does."},
-        {"--dry-run",
-         "Check everything and print what would be written, without writing."},
+        {"--dry-run", "Check everything and print what would be written, without writing."},
         {"--accept-adjusted",
          "Exit with status 0 where the controller keeps other settings than were asked; "
          "the differences are still named."}}},

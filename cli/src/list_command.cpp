@@ -151,8 +151,8 @@ int run_list(const Invocation& in) {
                     std::string(controller::modelName(u.generation)) + "  serial " + u.serial});
   }
   for (const NetworkController& n : network) {
-    rows.push_back({"network", n.address + (n.model.empty() ? "" : "  " + n.model + "  serial " +
-                                                                     n.serial)});
+    rows.push_back(
+        {"network", n.address + (n.model.empty() ? "" : "  " + n.model + "  serial " + n.serial)});
   }
   if (rows.empty()) out() << "no controller found\n";
   print_rows(rows);

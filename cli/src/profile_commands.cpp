@@ -54,8 +54,8 @@ int read_profile_bytes(const std::string& name, QByteArray* bytes) {
   }
   struct stat info {};
   std::string reason;
-  const bool too_big = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                       info.st_size > profile::kMostProfileBytes;
+  const bool too_big =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > profile::kMostProfileBytes;
   const bool read = !too_big && read_bounded(fd, bytes, &reason);
   if (!from_stdin) close(fd);
   if (!too_big && !read) {

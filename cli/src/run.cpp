@@ -27,7 +27,7 @@ const std::map<std::string, CommandFunction>& command_functions() {
       {"list", run_list},       {"info", run_info},       {"get", run_get},
       {"set", run_set},         {"program", run_program}, {"save", run_save},
       {"trigger", run_trigger}, {"errors", run_errors},   {"settings", run_settings},
-      {"network", run_network}, {"config", run_config},     {"watch", run_watch},
+      {"network", run_network}, {"config", run_config},   {"watch", run_watch},
   };
   return functions;
 }
@@ -82,8 +82,6 @@ int dispatch(int argc, const char* const* argv) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv) {
-  return hand_on_output(dispatch(argc, argv));
-}
+int run(int argc, const char* const* argv) { return hand_on_output(dispatch(argc, argv)); }
 
 }  // namespace vantorctl

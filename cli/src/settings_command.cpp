@@ -133,8 +133,7 @@ int run_settings(const Invocation& in) {
               {"diff1", on_off(s.differential[0])},
               {"diff2", on_off(s.differential[1])},
               {"limit48v", on_off(s.limit48v)}});
-  if (power_cycle)
-    out() << "You must power cycle the device for these changes to take effect\n";
+  if (power_cycle) out() << "You must power cycle the device for these changes to take effect\n";
   return 0;
 }
 

@@ -41,10 +41,8 @@ bool is_time_out(uint16_t status) {
     case TKCMDSET_MUTEX_TIMEOUT_ERR:
     case KDX8_TIMEOUT_ERR:
     case KDX8_CONNECT_TIMEOUT_ERR:
-    case KDX8_PORT_BUSY_ERR:
-      return true;
-    default:
-      return false;
+    case KDX8_PORT_BUSY_ERR: return true;
+    default: return false;
   }
 }
 

@@ -13,9 +13,8 @@ TEST_F(ListSearch, FindsTheControllerOnTheNamedInterface) {
   apitest::NetnsPair namespaces;
   const std::string why = namespaces.create("192.168.78.1/24", "192.168.78.2/24");
   if (!why.empty()) GTEST_SKIP() << why;
-  const pid_t responder =
-      apitest::start_discovery_simulator(namespaces.far(), VANTORSIM_PROGRAM, "192.168.78.2",
-                                         "1234");
+  const pid_t responder = apitest::start_discovery_simulator(namespaces.far(), VANTORSIM_PROGRAM,
+                                                             "192.168.78.2", "1234");
   ASSERT_GT(responder, 0) << "the simulator did not start in the far namespace";
 
   const auto result = run({"list", "--no-usb", "--interface", namespaces.near_link(), "--json"},

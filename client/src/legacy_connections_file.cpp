@@ -72,7 +72,7 @@ DeviceList parseLegacyConnections(const QByteArray &file, int max)
         const int start = point + 3;
         const int end = addressEnd(data, start);
         entries.push_back(makeDevice(decodeName(data.mid(position, point - position)),
-                                  QString::fromLatin1(data.mid(start, end - start))));
+                                     QString::fromLatin1(data.mid(start, end - start))));
         const int marker = data.indexOf(static_cast<char>(kEntryEndMarker), end);
         if (marker < 0)
             break;

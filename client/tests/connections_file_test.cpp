@@ -41,7 +41,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("connections.json"));
         const DeviceList entries = {makeDevice(QStringLiteral("bench: left"), QStringLiteral("192.168.1.5")),
-                                           makeDevice(QStringLiteral("Prüfstand"), QStringLiteral("10.0.0.1"))};
+                                    makeDevice(QStringLiteral("Prüfstand"), QStringLiteral("10.0.0.1"))};
         QString error;
         QVERIFY(writeConnectionsFile(path, entries, &error));
         DeviceList read;
@@ -65,15 +65,18 @@ private slots:
         const int add = static_cast<int>(Change::Kind::Add);
         const int replace = static_cast<int>(Change::Kind::Replace);
         const int remove = static_cast<int>(Change::Kind::Remove);
-        QTest::newRow("add") << add << QString() << "c: 10.0.0.3" << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "c: 10.0.0.3"};
-        QTest::newRow("edit in place") << replace << "a: 10.0.0.1" << "a: 10.0.0.9" << QStringList{"a: 10.0.0.9", "b: 10.0.0.2"};
-        QTest::newRow("edit of one gone") << replace << "x: 10.0.0.7" << "y: 10.0.0.8"
-                                          << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "y: 10.0.0.8"};
+        QTest::newRow("add") << add << QString() << "c: 10.0.0.3"
+                             << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "c: 10.0.0.3"};
+        QTest::newRow("edit in place") << replace << "a: 10.0.0.1"
+                                       << "a: 10.0.0.9" << QStringList{"a: 10.0.0.9", "b: 10.0.0.2"};
+        QTest::newRow("edit of one gone") << replace << "x: 10.0.0.7"
+                                          << "y: 10.0.0.8" << QStringList{"a: 10.0.0.1", "b: 10.0.0.2", "y: 10.0.0.8"};
         QTest::newRow("delete") << remove << "b: 10.0.0.2" << QString() << QStringList{"a: 10.0.0.1"};
-        QTest::newRow("delete of one gone") << remove << "x: 10.0.0.7" << QString() << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
+        QTest::newRow("delete of one gone")
+            << remove << "x: 10.0.0.7" << QString() << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
         // Same name, other address: not the entry that was edited.
-        QTest::newRow("match is name and address") << remove << "a: 10.0.0.2" << QString()
-                                                   << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
+        QTest::newRow("match is name and address")
+            << remove << "a: 10.0.0.2" << QString() << QStringList{"a: 10.0.0.1", "b: 10.0.0.2"};
     }
 
     void changesApplyToTheFileAsItIsNow()
@@ -84,8 +87,9 @@ private slots:
         QFETCH(QStringList, expected);
         DeviceList entries = {deviceFromConnectionText(QStringLiteral("a: 10.0.0.1")),
                               deviceFromConnectionText(QStringLiteral("b: 10.0.0.2"))};
-        applyChanges({{static_cast<Change::Kind>(kind), deviceFromConnectionText(before), deviceFromConnectionText(after)}},
-                     &entries);
+        applyChanges(
+            {{static_cast<Change::Kind>(kind), deviceFromConnectionText(before), deviceFromConnectionText(after)}},
+            &entries);
         QCOMPARE(texts(entries), expected);
     }
 
@@ -142,7 +146,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
-        QTest::newRow("plain") << QStringLiteral("bench: 10.0.0.1") << QStringLiteral("bench") << QStringLiteral("10.0.0.1");
+        QTest::newRow("plain") << QStringLiteral("bench: 10.0.0.1") << QStringLiteral("bench")
+                               << QStringLiteral("10.0.0.1");
         QTest::newRow("colon in the name")
             << QStringLiteral("line 2: left: 10.0.0.1") << QStringLiteral("line 2: left") << QStringLiteral("10.0.0.1");
         QTest::newRow("bare address") << QStringLiteral("10.0.0.1") << QString() << QStringLiteral("10.0.0.1");
@@ -191,18 +196,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("two entries")
-            << legacyFile({"bench:::192.168.1.5", "line:::10.0.0.7"})
-            << QStringList{QStringLiteral("bench: 192.168.1.5"), QStringLiteral("line: 10.0.0.7")};
-        QTest::newRow("name longer than its field")
-            << legacyFile({QByteArray(40, 'n') + ":::10.0.0.1"}) << QStringList{QString(32, QLatin1Char('n')) + ": 10.0.0.1"};
-        QTest::newRow("8-bit name") << legacyFile({"Pr\xfc" "fstand:::10.0.0.1"})
+        QTest::newRow("two entries") << legacyFile({"bench:::192.168.1.5", "line:::10.0.0.7"})
+                                     << QStringList{QStringLiteral("bench: 192.168.1.5"),
+                                                    QStringLiteral("line: 10.0.0.7")};
+        QTest::newRow("name longer than its field") << legacyFile({QByteArray(40, 'n') + ":::10.0.0.1"})
+                                                    << QStringList{QString(32, QLatin1Char('n')) + ": 10.0.0.1"};
+        QTest::newRow("8-bit name") << legacyFile({"Pr\xfc"
+                                                   "fstand:::10.0.0.1"})
                                     << QStringList{QStringLiteral("Prüfstand: 10.0.0.1")};
         QTest::newRow("nothing after the header") << QByteArray(110, ':') << QStringList();
         QTest::newRow("file ends in the address")
             << QByteArray(110, '\0') + "end:::10.0.0.9" << QStringList{QStringLiteral("end: 10.0.0.9")};
-        QTest::newRow("separator without an address at the end")
-            << QByteArray(110, '\0') + "end:::" << QStringList();
+        QTest::newRow("separator without an address at the end") << QByteArray(110, '\0') + "end:::" << QStringList();
         QTest::newRow("no end marker stops after the entry")
             << QByteArray(110, '\0') + "a:::10.0.0.1:::b:::10.0.0.2" << QStringList{QStringLiteral("a: 10.0.0.1")};
     }
@@ -236,8 +241,8 @@ private slots:
         QVERIFY(write(second, legacyFile({"new:::10.0.0.1"})));
         QVERIFY(write(tooBig, legacyFile({"big:::10.0.0.3"}) + QByteArray(1024, '\0')));
 
-        const DeviceList imported =
-            importLegacyConnections({first, second, tooBig, dir.filePath(QStringLiteral("missing.bin"))}, 128);
+        const DeviceList imported = importLegacyConnections(
+            {first, second, tooBig, dir.filePath(QStringLiteral("missing.bin"))}, 128);
         QCOMPARE(texts(imported), (QStringList{QStringLiteral("new: 10.0.0.1"), QStringLiteral("later: 10.0.0.2")}));
     }
 };

@@ -98,8 +98,8 @@ private slots:
 
 void ProfileFileTest::savedProfileReadsBackUnchanged()
 {
-    const DeviceConfig saved =
-        both(record(1, 1, 0, 12, 250, 0.1f, 1500, 800), record(2, 0, 3, 1000, 65535, 49.999f, 100000, 4294967295u));
+    const DeviceConfig saved = both(record(1, 1, 0, 12, 250, 0.1f, 1500, 800),
+                                    record(2, 0, 3, 1000, 65535, 49.999f, 100000, 4294967295u));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("profile.json"));
     QVERIFY(writeAll(path, QByteArray(4096, 'x'))); // a longer file must leave no trace
@@ -133,7 +133,8 @@ void ProfileFileTest::readerRules_data()
         << QByteArray("[{\"pulseDelay\": 70000, \"mode\": 259, \"trigger\": 257, \"repeat\": -1}]")
         << both(record(0, 1, 3, 4294967295u, 4464, 0, 0, 0), zero);
     QTest::newRow("only the first two elements; a non-object is empty")
-        << QByteArray("[5, {\"input\": 2, \"offTime\": 9}, {\"input\": 1}]") << both(zero, record(2, 0, 0, 0, 0, 0, 0, 9));
+        << QByteArray("[5, {\"input\": 2, \"offTime\": 9}, {\"input\": 1}]")
+        << both(zero, record(2, 0, 0, 0, 0, 0, 0, 9));
     QTest::newRow("a source no controller has reads as none")
         << QByteArray("[{\"input\": 3}, {\"input\": 255}]") << both(zero, zero);
     QTest::newRow("a current beyond the float range is held at its edge")

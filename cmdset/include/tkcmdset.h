@@ -394,16 +394,16 @@ TKCMDSET_API uint16_t tkcmdset_serial_number(uint8_t port, char* text);
  * the machine's byte order; the library converts to and from the wire). The
  * library interprets no field. */
 typedef struct tkcmdset_pulse_config {
-  uint32_t width;              /**< pulse width, microseconds */
-  uint32_t delay;              /**< delay from trigger to pulse, microseconds */
-  uint32_t off_time;           /**< time between the pulses of a train, microseconds */
-  uint32_t reserved;           /**< passed through unchanged */
-  uint32_t repeat_count;       /**< pulses of a train */
-  float current;               /**< drive current, A */
-  uint8_t mode;                /**< the controller's mode code */
-  uint8_t trigger_code;        /**< the controller's trigger source code */
-  uint8_t edge;                /**< the controller's trigger edge code */
-  uint8_t option_bits;         /**< the controller's option bits (the drive's slew rate among them) */
+  uint32_t width;        /**< pulse width, microseconds */
+  uint32_t delay;        /**< delay from trigger to pulse, microseconds */
+  uint32_t off_time;     /**< time between the pulses of a train, microseconds */
+  uint32_t reserved;     /**< passed through unchanged */
+  uint32_t repeat_count; /**< pulses of a train */
+  float current;         /**< drive current, A */
+  uint8_t mode;          /**< the controller's mode code */
+  uint8_t trigger_code;  /**< the controller's trigger source code */
+  uint8_t edge;          /**< the controller's trigger edge code */
+  uint8_t option_bits;   /**< the controller's option bits (the drive's slew rate among them) */
   uint8_t controller_data[16]; /**< never sent; filled from the controller */
   float auxiliary;             /**< passed through as the controller keeps it */
 } tkcmdset_pulse_config;
@@ -415,26 +415,26 @@ typedef struct tkcmdset_pulse_config {
  * 0.001 (truncated toward zero), "whole" as one unsigned byte, the nibbles as
  * their low 4 bits, "raw" unchanged. */
 typedef struct tkcmdset_lighthead_channel {
-  float tenths_a;              /**< kept in tenths */
-  float thousandths_a;         /**< kept in thousandths */
-  uint32_t raw;                /**< kept unchanged */
-  float thousandths_b;         /**< kept in thousandths */
-  float whole;                 /**< kept as one unsigned byte */
-  int32_t high_nibble;         /**< kept as 4 bits */
-  int32_t low_nibble;          /**< kept as 4 bits */
-  float tenths_b;              /**< kept in tenths */
-  float thousandths_c;         /**< kept in thousandths */
-  float thousandths_d;         /**< kept in thousandths */
-  float thousandths_e;         /**< kept in thousandths */
-  uint8_t unused[16];          /**< left untouched by a read */
+  float tenths_a;      /**< kept in tenths */
+  float thousandths_a; /**< kept in thousandths */
+  uint32_t raw;        /**< kept unchanged */
+  float thousandths_b; /**< kept in thousandths */
+  float whole;         /**< kept as one unsigned byte */
+  int32_t high_nibble; /**< kept as 4 bits */
+  int32_t low_nibble;  /**< kept as 4 bits */
+  float tenths_b;      /**< kept in tenths */
+  float thousandths_c; /**< kept in thousandths */
+  float thousandths_d; /**< kept in thousandths */
+  float thousandths_e; /**< kept in thousandths */
+  uint8_t unused[16];  /**< left untouched by a read */
 } tkcmdset_lighthead_channel;
 
 /** A light head's definition (376 bytes). */
 typedef struct tkcmdset_lighthead_record {
-  char identification[16];     /**< copied unchanged, not NUL-terminated when full */
-  char date_stamp[20];         /**< when the block was written, e.g. "5-Mar-2022 9:07";
-                                    read only: a write stamps the current local time */
-  uint8_t unused[100];         /**< left untouched by a read */
+  char identification[16];               /**< copied unchanged, not NUL-terminated when full */
+  char date_stamp[20];                   /**< when the block was written, e.g. "5-Mar-2022 9:07";
+                                              read only: a write stamps the current local time */
+  uint8_t unused[100];                   /**< left untouched by a read */
   tkcmdset_lighthead_channel channel[4]; /**< the four channel entries */
 } tkcmdset_lighthead_record;
 
@@ -780,9 +780,8 @@ TKCMDSET_API uint16_t tkcmdset_calc_max_freq(uint8_t port, uint8_t channel, uint
  * @param current  drive current.
  * @param voltage  receives the voltage.
  * @returns 0, or a transaction or controller status. */
-TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel,
-                                                   uint32_t width, float current,
-                                                   float* voltage);
+TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel, uint32_t width,
+                                                   float current, float* voltage);
 
 #ifdef __cplusplus
 }

@@ -29,7 +29,8 @@ TKCMDSET_API uint16_t tkcmdset_fw_version(uint8_t port, char* text) {
   Command cmd(port, op::kFirmwareVersion);
   uint16_t status = cmd.run(kStandardTimeoutMs);
   if (status != 0) return status;
-  const char* payload = reinterpret_cast<const char*>(cmd.response_frame() + linkwerk::kPayloadOffset);
+  const char* payload =
+      reinterpret_cast<const char*>(cmd.response_frame() + linkwerk::kPayloadOffset);
   size_t length = strnlen(payload, kFirmwareTextLength);
   std::memcpy(text, payload, length);
   text[length] = '\0';

@@ -9,7 +9,7 @@ namespace linkwerk {
 
 struct CommandLengths {
   uint8_t opcode;
-  uint8_t request;   // payload bytes after the opcode, before the check byte
+  uint8_t request;  // payload bytes after the opcode, before the check byte
   uint8_t response;
 };
 

@@ -13,8 +13,7 @@ namespace {
 // A read of one channel: the channel byte out, one value back.  The result
 // is cleared first so that it reads zero after any failure.
 template <typename Value, typename Decode>
-uint16_t read_channel(uint8_t port, uint8_t opcode, uint8_t channel, Value* result,
-                      Decode decode) {
+uint16_t read_channel(uint8_t port, uint8_t opcode, uint8_t channel, Value* result, Decode decode) {
   *result = 0;
   Command cmd(port, opcode);
   cmd.payload().u8(channel);

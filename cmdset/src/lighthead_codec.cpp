@@ -35,8 +35,8 @@ int64_t truncate_toward_zero(float value) {
 }
 
 void encode_channel(const tkcmdset_lighthead_channel& channel, uint8_t* out) {
-  auto nibbles = static_cast<uint8_t>(((channel.high_nibble & 0x0F) << 4) |
-                                      (channel.low_nibble & 0x0F));
+  auto nibbles =
+      static_cast<uint8_t>(((channel.high_nibble & 0x0F) << 4) | (channel.low_nibble & 0x0F));
   common::ByteWriter(out, kChannelSize)
       .be16(encode_scaled(channel.tenths_a, kTenths))
       .be16(encode_scaled(channel.thousandths_a, kThousandths))
@@ -75,9 +75,7 @@ uint16_t encode_scaled(float value, float scale) {
   return static_cast<uint16_t>(truncate_toward_zero(scaled) & 0xFFFF);
 }
 
-float decode_scaled(uint16_t stored, float scale) {
-  return static_cast<float>(stored) / scale;
-}
+float decode_scaled(uint16_t stored, float scale) { return static_cast<float>(stored) / scale; }
 
 uint8_t encode_whole(float value) {
   return static_cast<uint8_t>(truncate_toward_zero(value) & 0xFF);
@@ -86,8 +84,8 @@ uint8_t encode_whole(float value) {
 void format_date_stamp(const std::tm& local_time, char* out, size_t size) {
   char month[32];
   if (std::strftime(month, sizeof month, "%b", &local_time) == 0) month[0] = '\0';
-  std::snprintf(out, size, "%d-%s-%d %d:%02d", local_time.tm_mday, month,
-                local_time.tm_year + 1900, local_time.tm_hour, local_time.tm_min);
+  std::snprintf(out, size, "%d-%s-%d %d:%02d", local_time.tm_mday, month, local_time.tm_year + 1900,
+                local_time.tm_hour, local_time.tm_min);
 }
 
 void encode_lighthead_block(const tkcmdset_lighthead_record& record, const std::tm& local_time,
@@ -96,8 +94,7 @@ void encode_lighthead_block(const tkcmdset_lighthead_record& record, const std::
   common::store_be16(block + kFormatOffset, kLightheadFormat);
   std::memcpy(block + kConstantsOffset, kConstants, sizeof kConstants);
   std::memcpy(block + kIdentificationOffset, record.identification, kIdentificationSize);
-  format_date_stamp(local_time, reinterpret_cast<char*>(block + kDateStampOffset),
-                    kDateStampSize);
+  format_date_stamp(local_time, reinterpret_cast<char*>(block + kDateStampOffset), kDateStampSize);
   for (size_t k = 0; k < kChannelCount; ++k) {
     encode_channel(record.channel[k], block + kChannelsOffset + k * kChannelSize);
   }

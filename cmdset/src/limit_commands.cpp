@@ -29,9 +29,8 @@ TKCMDSET_API uint16_t tkcmdset_calc_led_temp(uint8_t port, uint8_t channel, uint
   return calc_float_for_pulse(port, op::kCalcLedTemp, channel, width, current, temperature);
 }
 
-TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel,
-                                                   uint32_t width, float current,
-                                                   float* voltage) {
+TKCMDSET_API uint16_t tkcmdset_calc_supply_voltage(uint8_t port, uint8_t channel, uint32_t width,
+                                                   float current, float* voltage) {
   return calc_float_for_pulse(port, op::kCalcSupplyVoltage, channel, width, current, voltage);
 }
 

@@ -178,8 +178,8 @@ uint16_t receive_frame(int socket, uint8_t* response, int timeout_ms, ReceivedFr
     if (!budget) budget = frame->length == 0 ? start.budget(timeout_ms) : Deadline(timeout_ms);
     if (budget->expired()) return TKTCP_READ_TIMEOUT_ERR;
     size_t n = 0;
-    result = common::receive_some(socket, response + received, kFrameBufferSize - received,
-                                  *budget, &n);
+    result =
+        common::receive_some(socket, response + received, kFrameBufferSize - received, *budget, &n);
     received += n;
   }
   frame->surplus = received > frame->length;

@@ -8,8 +8,8 @@
 namespace linkwerk {
 namespace {
 
-uint16_t exchange(const TransportOps& transport, Port& port, uint8_t* request,
-                  uint8_t* response, int timeout_ms) {
+uint16_t exchange(const TransportOps& transport, Port& port, uint8_t* request, uint8_t* response,
+                  int timeout_ms) {
   if (uint16_t status = transport.ready(port)) return status;
   if (uint16_t status = transport.discard(port, timeout_ms)) return status;
   if (uint16_t status = transport.send(port, request, timeout_ms)) return status;

@@ -41,12 +41,11 @@ uint16_t text_from_eeprom(uint8_t port, IdentityField field, char* text) {
   return 0;
 }
 
-uint16_t text_from_usb(uint8_t port, const linkwerk::Port& entry, IdentityField field,
-                       char* text) {
+uint16_t text_from_usb(uint8_t port, const linkwerk::Port& entry, IdentityField field, char* text) {
   if (entry.hid.open == 0 || entry.hid.device == nullptr) return TKUSB_NO_PORT_INIT_ERR;
   wchar_t wide[kWideStringCapacity] = {};
-  if (hid_get_indexed_string(entry.hid.device, field.usb_string_index, wide,
-                             kWideStringCapacity) != 0) {
+  if (hid_get_indexed_string(entry.hid.device, field.usb_string_index, wide, kWideStringCapacity) !=
+      0) {
     return text_from_eeprom(port, field, text);
   }
   size_t n = 0;

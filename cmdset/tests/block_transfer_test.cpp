@@ -58,8 +58,8 @@ TEST_P(CmdsetBlockTransfer, EepromReadIsCutToTheResponseCapacity) {
   Bytes buffer(128);
   ASSERT_EQ(0, tkcmdset_read_eemem_block(0, 0, buffer.data(), 128));
   EXPECT_EQ(expected, buffer);
-  std::vector<Chunk> want = tcp() ? std::vector<Chunk>{{0, 110}, {110, 18}}
-                                  : std::vector<Chunk>{{0, 118}, {118, 10}};
+  std::vector<Chunk> want =
+      tcp() ? std::vector<Chunk>{{0, 110}, {110, 18}} : std::vector<Chunk>{{0, 118}, {118, 10}};
   EXPECT_EQ(want, chunks_of(requests(), 0x55));
 }
 

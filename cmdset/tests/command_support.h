@@ -96,6 +96,6 @@ class TcpRequests : public SimFixture {
 
 }  // namespace cmdset_test
 
-#define CMDSET_ON_EACH_TRANSPORT(suite)                                              \
+#define CMDSET_ON_EACH_TRANSPORT(suite)                                       \
   INSTANTIATE_TEST_SUITE_P(Transports, suite, ::testing::Values(true, false), \
                            ::cmdset_test::transport_name)

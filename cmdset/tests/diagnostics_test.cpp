@@ -23,10 +23,11 @@ TEST_F(CmdsetDiagnosticRequests, EachExportSendsItsPayload) {
   uint8_t u8 = 0;
   const RequestCase cases[] = {
       {"run_diags", [] { return tkcmdset_run_diags(0, 7); }, 0x03, {7}},
-      {"special", [&] { return tkcmdset_special(0, 112, 0x01020304, &u32); }, 0x05,
+      {"special",
+       [&] { return tkcmdset_special(0, 112, 0x01020304, &u32); },
+       0x05,
        {0x00, 0x70, 0x01, 0x02, 0x03, 0x04}},
-      {"execute", [] { return tkcmdset_execute(0, 0xA1B2C3D4); }, 0x56,
-       {0xA1, 0xB2, 0xC3, 0xD4}},
+      {"execute", [] { return tkcmdset_execute(0, 0xA1B2C3D4); }, 0x56, {0xA1, 0xB2, 0xC3, 0xD4}},
       {"trigger", [] { return tkcmdset_trigger(0, 2); }, 0x88, {2}},
       {"get_volts", [&] { return tkcmdset_get_volts(0, 3, &u32); }, 0x25, {3}},
       {"get_an_in", [&] { return tkcmdset_get_an_in(0, 4, &u16); }, 0x24, {4}},

@@ -185,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Remedies, CmdsetAfterLateAnswer,
                                            LateCase{"TcpReconnect", Transport::Tcp,
                                                     After::Reconnect},
                                            LateCase{"UsbWait", Transport::Usb, After::Settle},
-                                           LateCase{"UsbReopen", Transport::Usb,
-                                                    After::Reconnect}),
+                                           LateCase{"UsbReopen", Transport::Usb, After::Reconnect}),
                          row_name<LateCase>);
 
 // The controller goes away for a few seconds: nothing blocks past its

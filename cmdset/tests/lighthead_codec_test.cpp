@@ -21,15 +21,15 @@ TEST(LightheadCodec, ScaledFieldsTruncateInSinglePrecisionAndKeepLow16Bits) {
   };
   const Case cases[] = {
       {12.3f, 10.0f, 123},
-      {0.0015f, 1000.0f, 1},       // truncated, not rounded
+      {0.0015f, 1000.0f, 1},  // truncated, not rounded
       {0.0009f, 1000.0f, 0},
-      {0.29f, 1000.0f, 290},       // a double product would give 289
+      {0.29f, 1000.0f, 290},  // a double product would give 289
       {65.535f, 1000.0f, 65535},
-      {6553.6f, 10.0f, 0},         // 65536 keeps only its low 16 bits
+      {6553.6f, 10.0f, 0},  // 65536 keeps only its low 16 bits
       {7000.0f, 10.0f, 70000 & 0xFFFF},
-      {-1.5f, 10.0f, 0xFFF1},      // -15 toward zero, two's complement low bits
+      {-1.5f, 10.0f, 0xFFF1},  // -15 toward zero, two's complement low bits
       {-0.05f, 10.0f, 0},
-      {1e20f, 10.0f, 0},           // no integer form: stored as 0
+      {1e20f, 10.0f, 0},  // no integer form: stored as 0
       {std::numeric_limits<float>::quiet_NaN(), 10.0f, 0},
       {std::numeric_limits<float>::infinity(), 1000.0f, 0},
   };

@@ -40,9 +40,9 @@ std::string stamp_now() {
   localtime_r(&now, &local);
   char month[16];
   std::strftime(month, sizeof month, "%b", &local);
-  return std::to_string(local.tm_mday) + "-" + month + "-" +
-         std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
-         (local.tm_min < 10 ? "0" : "") + std::to_string(local.tm_min);
+  return std::to_string(local.tm_mday) + "-" + month + "-" + std::to_string(local.tm_year + 1900) +
+         " " + std::to_string(local.tm_hour) + ":" + (local.tm_min < 10 ? "0" : "") +
+         std::to_string(local.tm_min);
 }
 
 class CmdsetLighthead : public cmdset_test::OnEachTransport {};

@@ -30,10 +30,9 @@ using vantorsim::testing::elapsed_ms;
 class Helper {
  public:
   explicit Helper(uint8_t port, char** environment = environ, const char* mode = nullptr)
-      : Helper(mode != nullptr ? std::vector<std::string>{CMDSET_PORT_HELPER,
-                                                          std::to_string(port), mode}
-                               : std::vector<std::string>{CMDSET_PORT_HELPER,
-                                                          std::to_string(port)},
+      : Helper(mode != nullptr
+                   ? std::vector<std::string>{CMDSET_PORT_HELPER, std::to_string(port), mode}
+                   : std::vector<std::string>{CMDSET_PORT_HELPER, std::to_string(port)},
                environment) {}
 
   Helper(std::vector<std::string> arguments, char** environment) {

@@ -86,7 +86,7 @@ TEST_F(CmdsetFeatureReport, FeaturesMapToTheirValues) {
     Bytes report;
   };
   const Case cases[] = {
-      {101, {3, 0x00, 0x01}},     {102, {3, 0x00, 0x02}}, {103, {3, 0x00, 0x03}},
+      {101, {3, 0x00, 0x01}},    {102, {3, 0x00, 0x02}},     {103, {3, 0x00, 0x03}},
       {0x1234, {3, 0x12, 0x34}}, {0x51234, {3, 0x12, 0x34}}, {100, {3, 0x00, 0x64}},
   };
   for (const Case& c : cases) {

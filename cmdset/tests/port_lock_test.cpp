@@ -412,7 +412,8 @@ TEST_F(CmdsetPortLock, FullLockFolderFailsTheCommandAndKillsNobody) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Only calls that are safe after fork() in a threaded process.
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("small", full.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
       _exit(77);
     }
@@ -453,11 +454,11 @@ TEST_F(CmdsetPortLock, StoppedControllerHoldsUpOnlyItsOwnClients) {
   std::vector<std::unique_ptr<Environment>> environments;
   auto environment_for = [&](uint32_t tcp_port) {
     configs.push_back(std::make_unique<cmdset_test::TempDir>());
-    vantorsim::testing::write_u32_setting(configs.back()->path(), cmdset_test::kTcpKey,
-                                          "TCP Port", tcp_port);
-    environments.push_back(std::make_unique<Environment>(
-        cmdset_test::process_runtime_dir().c_str(), configs.back()->path(),
-        configs.back()->path()));
+    vantorsim::testing::write_u32_setting(configs.back()->path(), cmdset_test::kTcpKey, "TCP Port",
+                                          tcp_port);
+    environments.push_back(std::make_unique<Environment>(cmdset_test::process_runtime_dir().c_str(),
+                                                         configs.back()->path(),
+                                                         configs.back()->path()));
     return environments.back()->get();
   };
   Helper stuck(0, environment_for(stopped_port));

@@ -26,9 +26,9 @@ constexpr uint16_t kReadLength = 32;
 
 // What a child reports through its pipe.
 struct Tally {
-  uint32_t succeeded = 0;        // commands that got the right answer
-  uint32_t lock_timeouts = 0;    // the documented way to fail
-  uint32_t wrong_answers = 0;    // success with another process's answer
+  uint32_t succeeded = 0;      // commands that got the right answer
+  uint32_t lock_timeouts = 0;  // the documented way to fail
+  uint32_t wrong_answers = 0;  // success with another process's answer
   uint32_t other_failures = 0;
   uint16_t first_other_status = 0;
 };

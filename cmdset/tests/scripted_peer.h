@@ -66,8 +66,7 @@ class ScriptedPeer : public LoopbackPeer {
 // a controller whose answer comes in two pieces, the first after head_ms.
 class TwoPieceAnswerPeer : public LoopbackPeer {
  public:
-  TwoPieceAnswerPeer(std::vector<uint8_t> head, int head_ms, std::vector<uint8_t> rest,
-                     int rest_ms)
+  TwoPieceAnswerPeer(std::vector<uint8_t> head, int head_ms, std::vector<uint8_t> rest, int rest_ms)
       : LoopbackPeer([=](int peer) {
           uint8_t request[3];
           if (recv(peer, request, sizeof request, MSG_WAITALL) != sizeof request) return;

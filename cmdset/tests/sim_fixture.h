@@ -72,8 +72,7 @@ class SimFixture : public ::testing::Test {
     sim_options.usb = true;
     sim_options.usb_directory = hid_dir_.path();
     sim_options.usb_name = usb_name;
-    return std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(options),
-                                                  sim_options);
+    return std::make_unique<vantorsim::Simulator>(vantorsim::make_gen2_model(options), sim_options);
   }
 
   vantorsim::Simulator& add_usb_device(const std::string& usb_name,

@@ -61,8 +61,8 @@ TEST_P(CmdsetTransactionFailure, ReportsStatusAndRecovers) {
   char firmware[TKCMDSET_FW_TEXT_SIZE] = "x";
   uint16_t word = 0xFFFF;
   auto start = std::chrono::steady_clock::now();
-  uint16_t status = c.opcode == kStatusOpcode ? tkcmdset_status(0, &word)
-                                              : tkcmdset_fw_version(0, firmware);
+  uint16_t status =
+      c.opcode == kStatusOpcode ? tkcmdset_status(0, &word) : tkcmdset_fw_version(0, firmware);
   int64_t took = elapsed_ms(start);
   EXPECT_EQ(c.status, status);
   if (c.opcode == kStatusOpcode) {
@@ -162,12 +162,12 @@ TEST_P(CmdsetTransaction, ClosedPortFailsEveryCommandWithoutTalkingToTheDevice) 
   EXPECT_EQ(0u, requests().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CmdsetTransaction,
-    ::testing::Values(TransportCase{"Tcp", kTcp, TKTCP_READ_TIMEOUT_ERR, TKTCP_INVALID_PORT_ERR,
-                                    TKTCP_INVALID_PORT_ERR},
-                      TransportCase{"Usb", kUsb, TKUSB_READ_TIMEOUT_ERR, TKUSB_NO_PORT_INIT_ERR,
-                                    0}),
-    row_name<TransportCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, CmdsetTransaction,
+                         ::testing::Values(TransportCase{"Tcp", kTcp, TKTCP_READ_TIMEOUT_ERR,
+                                                         TKTCP_INVALID_PORT_ERR,
+                                                         TKTCP_INVALID_PORT_ERR},
+                                           TransportCase{"Usb", kUsb, TKUSB_READ_TIMEOUT_ERR,
+                                                         TKUSB_NO_PORT_INIT_ERR, 0}),
+                         row_name<TransportCase>);
 
 }  // namespace

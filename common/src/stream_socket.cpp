@@ -73,7 +73,8 @@ StreamResult connect_stream(uint32_t address, uint16_t tcp_port, int timeout_ms,
       socklen_t size = sizeof error;
       if (events == 0)
         status = StreamResult::ConnectTimedOut;
-      else if (events < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+      else if (events < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
+               error != 0)
         status = StreamResult::ConnectFailed;
     }
   }

@@ -64,13 +64,11 @@ TEST_F(StreamPair, ReceiveExactWaitsForEveryByteWithinTheDeadline) {
   EXPECT_EQ(data[7], 0x5A);
 
   peer_writes(3);
-  EXPECT_EQ(common::receive_exact(mine(), data, sizeof data, Deadline(50)),
-            StreamResult::TimedOut);
+  EXPECT_EQ(common::receive_exact(mine(), data, sizeof data, Deadline(50)), StreamResult::TimedOut);
 
   peer_writes(3);
   peer_hangs_up();
-  EXPECT_EQ(common::receive_exact(mine(), data, sizeof data, Deadline(1000)),
-            StreamResult::Closed);
+  EXPECT_EQ(common::receive_exact(mine(), data, sizeof data, Deadline(1000)), StreamResult::Closed);
 }
 
 TEST_F(StreamPair, ReceiveSomeTakesWhatHasArrivedWithoutWaitingForMore) {

@@ -33,8 +33,10 @@ class UserSettings : public ::testing::Test {
   void TearDown() override {
     common::close_settings_key(key_);
     for (const auto& [name, value, was_set] : saved_) {
-      if (was_set) setenv(name.c_str(), value.c_str(), 1);
-      else unsetenv(name.c_str());
+      if (was_set)
+        setenv(name.c_str(), value.c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     std::filesystem::remove_all(folder_);
   }

@@ -40,7 +40,8 @@ void write_seed(const std::string& target, const std::string& name, const Bytes&
   std::string folder = g_corpus + "/" + target;
   mkdir(folder.c_str(), 0755);
   std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes joined(const std::vector<Bytes>& parts) {
@@ -76,7 +77,8 @@ void record_library(const LibraryTarget& target, const fuzz::Call (&calls)[N]) {
     auto controller = fuzz::make_controller(target.generation);
     fuzz::RecordingResponder recorder(*controller, target.transport);
     target.run(calls[i], recorder);
-    write_seed(target.name, calls[i].name, fuzz::write_script(static_cast<uint8_t>(i), recorder.replies()));
+    write_seed(target.name, calls[i].name,
+               fuzz::write_script(static_cast<uint8_t>(i), recorder.replies()));
     if (i == 0 && target.generation == Generation::First && !usb) {
       write_seed(target.name, "status-stale-frame-first",
                  fuzz::write_script(0, {with_stale_frame_ahead(recorder.replies().at(0))}));
@@ -240,10 +242,12 @@ int main(int argc, char** argv) {
                  fuzz::kLinkwerkCalls);
   record_library({"linkwerk_usb", Generation::Second, Transport::Usb, 0x02, fuzz::run_linkwerk_usb},
                  fuzz::kLinkwerkCalls);
-  record_library({"kadrelwire_tcp", Generation::First, Transport::Tcp, 0x01, fuzz::run_kadrelwire_tcp},
-                 fuzz::kKadrelwireCalls);
-  record_library({"kadrelwire_usb", Generation::First, Transport::Usb, 0x01, fuzz::run_kadrelwire_usb},
-                 fuzz::kKadrelwireCalls);
+  record_library(
+      {"kadrelwire_tcp", Generation::First, Transport::Tcp, 0x01, fuzz::run_kadrelwire_tcp},
+      fuzz::kKadrelwireCalls);
+  record_library(
+      {"kadrelwire_usb", Generation::First, Transport::Usb, 0x01, fuzz::run_kadrelwire_usb},
+      fuzz::kKadrelwireCalls);
   write_state_files();
   write_codec_seeds();
   write_profile_seeds();

@@ -9,9 +9,9 @@
 namespace fuzz {
 
 inline bool same_record(const ChannelConfig& a, const ChannelConfig& b) {
-  return a.input == b.input && a.trigger == b.trigger && a.mode == b.mode &&
-         a.repeat == b.repeat && a.pulseDelay == b.pulseDelay && a.current == b.current &&
-         a.pulseWidth == b.pulseWidth && a.offTime == b.offTime;
+  return a.input == b.input && a.trigger == b.trigger && a.mode == b.mode && a.repeat == b.repeat &&
+         a.pulseDelay == b.pulseDelay && a.current == b.current && a.pulseWidth == b.pulseWidth &&
+         a.offTime == b.offTime;
 }
 
 inline void require_safe(const ChannelConfig& record) {

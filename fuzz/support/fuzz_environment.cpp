@@ -36,9 +36,10 @@ void make_subfolder(const std::string& path, const char* variable) {
 }
 
 void remove_folder() {
-  nftw(private_folder().c_str(),
-       [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-       FTW_DEPTH | FTW_PHYS);
+  nftw(
+      private_folder().c_str(),
+      [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ HidPeer::HidPeer(const std::string& path, const wire::Identity& identity,
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
   listener_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener_ < 0 ||
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 4) != 0) {
     std::perror(path.c_str());
     std::abort();
@@ -97,14 +98,9 @@ bool HidPeer::serve_message(int connection) {
     case wire::kIdentityQuery:
       send_message(connection, wire::kIdentity, &identity_, sizeof identity_);
       break;
-    case wire::kOutputReport:
-      answer_output_report(connection, message + 1, length - 1);
-      break;
-    case wire::kFeatureReport:
-      acknowledge(connection, wire::kFeatureAck, length - 1);
-      break;
-    default:
-      break;
+    case wire::kOutputReport: answer_output_report(connection, message + 1, length - 1); break;
+    case wire::kFeatureReport: acknowledge(connection, wire::kFeatureAck, length - 1); break;
+    default: break;
   }
   return true;
 }

@@ -67,10 +67,10 @@ inline uint16_t run_kadrelwire_tcp(const Call& call, Responder& responder) {
 
 inline HidPeer& kadrelwire_usb_device() {
   static HidPeer* device = [] {
-    auto* peer = new HidPeer(private_folder() + "/hid/kadrelwire",
-                             hid_identity(KDX8_USB_VENDOR_ID, KDX8_USB_PRODUCT_ID,
-                                          kKadrelwireProduct),
-                             kadrelwire_usb_waits);
+    auto* peer =
+        new HidPeer(private_folder() + "/hid/kadrelwire",
+                    hid_identity(KDX8_USB_VENDOR_ID, KDX8_USB_PRODUCT_ID, kKadrelwireProduct),
+                    kadrelwire_usb_waits);
     uint16_t status = kdx8_init_ex(kKadrelwirePort, kKadrelwireProduct, nullptr);
     if (status != KDX8_OK) {
       std::fprintf(stderr, "cannot open the simulated USB device: %u\n", status);

@@ -56,8 +56,7 @@ inline uint16_t run_linkwerk_tcp(const Call& call, Responder& responder) {
 inline HidPeer& linkwerk_usb_device() {
   static HidPeer* device = [] {
     auto* peer = new HidPeer(private_folder() + "/hid/linkwerk",
-                             hid_identity(0x0483, 0x5A3C, kLinkwerkProduct),
-                             linkwerk_usb_waits);
+                             hid_identity(0x0483, 0x5A3C, kLinkwerkProduct), linkwerk_usb_waits);
     uint16_t status = tkcmdset_init_ex(kLinkwerkPort, kLinkwerkProduct, nullptr);
     if (status != 0) {
       std::fprintf(stderr, "cannot open the simulated USB device: %u\n", status);

@@ -29,7 +29,8 @@ Bytes factory_image(Generation generation) {
 
 // Second generation: report byte, opcode, the command's fixed payload, CRC-8.
 // First generation: sync, opcode, count, sequence 1, arguments, CRC-16.
-Bytes request_frame(Generation generation, uint8_t opcode, std::initializer_list<uint8_t> arguments) {
+Bytes request_frame(Generation generation, uint8_t opcode,
+                    std::initializer_list<uint8_t> arguments) {
   Bytes frame;
   if (generation == Generation::First) {
     frame = {0xC5, opcode, static_cast<uint8_t>(arguments.size()), 1};

@@ -24,7 +24,8 @@ Bytes factory_image(Generation generation);
 
 // A TCP request frame for opcode: the arguments given, zeros up to the
 // length the command has, the check bytes.
-Bytes request_frame(Generation generation, uint8_t opcode, std::initializer_list<uint8_t> arguments);
+Bytes request_frame(Generation generation, uint8_t opcode,
+                    std::initializer_list<uint8_t> arguments);
 
 // Hands frame to the controller as a face does; returns whether it answered.
 bool exchange(vantorsim::Controller& controller, vantorsim::Transport transport,

@@ -194,8 +194,7 @@ KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector);
  * @param result  receives the controller's 32-bit answer; may be NULL, in
  *                which case the answer is dropped.  Cleared when not NULL.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
-KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
-                               uint32_t* result);
+KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value, uint32_t* result);
 
 /** Reads measurement channel 0 (supply), 1 (48 V rail) or 2 and 3 (outputs 1
  * and 2).
@@ -221,8 +220,8 @@ KDX8_API uint16_t kdx8_trigger(uint8_t port, uint8_t output);
  * @param delay  receives the delay from trigger to pulse, µs.
  * @param current  receives the drive current, A.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
-KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width,
-                                 uint16_t* delay, float* current);
+KDX8_API uint16_t kdx8_get_pulse(uint8_t port, uint8_t output, uint32_t* width, uint16_t* delay,
+                                 float* current);
 
 /** Sets an output's pulse.  This makes the output single-pulse; a pulse
  * train, continuous mode or the internal trigger are chosen afterwards
@@ -255,8 +254,7 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
  * @param off_time  time between pulses, µs.
  * @param count  number of pulses.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
-KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
-                                  uint16_t count);
+KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time, uint16_t count);
 
 /** Reads which outputs a trigger input fires: mask bit 0 output 1, bit 1
  * output 2; edge nonzero rising, 0 falling; both cleared.
@@ -265,8 +263,7 @@ KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_tim
  * @param mask  receives the outputs it fires.
  * @param edge  receives the edge.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
-KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask,
-                                       uint8_t* edge);
+KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask, uint8_t* edge);
 
 /** Sets which outputs a trigger input fires and on which edge.
  * @param port  0 to 49.
@@ -320,8 +317,7 @@ KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const u
  * @param mask  receives the subnet mask.
  * @param gateway  receives the gateway.
  * @returns 0, or a KDX8_* status (the controller's refusals among them). */
-KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
-                              uint32_t* gateway);
+KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask, uint32_t* gateway);
 /** Sets the controller's IPv4 address, subnet mask and gateway (as above).
  * @param port  0 to 49.
  * @param address  the IPv4 address.
@@ -350,8 +346,8 @@ KDX8_API uint16_t kdx8_get_mac(uint8_t port, uint8_t mac[6]);
  * @param temperature  receives the temperature, °C.
  * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
  *          cannot compute the figure. */
-KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
-                                     float current, float* temperature);
+KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width, float current,
+                                     float* temperature);
 /** Largest current for a width.
  * @param port  0 to 49.
  * @param channel  the output, 1 or 2.
@@ -378,8 +374,8 @@ KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float curre
  * @param frequency  receives the frequency, Hz.
  * @returns 0, or a KDX8_* status; KDX8_CTL_CALC_RANGE_ERR when the controller
  *          cannot compute the figure. */
-KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
-                                     float current, uint16_t* frequency);
+KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width, float current,
+                                     uint16_t* frequency);
 /** Supply voltage in V that a pulse needs.
  * @param port  0 to 49.
  * @param channel  the output, 1 or 2.

@@ -33,7 +33,7 @@ constexpr CommandShape command_shape(Opcode opcode) {
 // The argument writer's bound comes from the table, so no row may promise
 // more than the frames hold.
 constexpr bool rows_fit_frames() {
-#define KADRELWIRE_COMMAND(name, code, arguments, results, fit)                    \
+#define KADRELWIRE_COMMAND(name, code, arguments, results, fit) \
   if ((arguments) > kMaxArguments || (results) > kMaxResults) return false;
 #include "command_table.def"
 #undef KADRELWIRE_COMMAND

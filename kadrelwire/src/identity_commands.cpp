@@ -53,8 +53,7 @@ KDX8_API uint16_t kdx8_run_diags(uint8_t port, uint8_t selector) {
   return command.run(kLongTimeoutMs);
 }
 
-KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value,
-                               uint32_t* result) {
+KDX8_API uint16_t kdx8_special(uint8_t port, uint16_t function, uint32_t value, uint32_t* result) {
   if (result != nullptr) *result = 0;
   Command command(port, Opcode::Special);
   command.payload().be16(function).be32(value);

@@ -6,8 +6,8 @@ using namespace kadrelwire;
 
 extern "C" {
 
-KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width,
-                                     float current, float* temperature) {
+KDX8_API uint16_t kdx8_calc_led_temp(uint8_t port, uint8_t channel, uint32_t width, float current,
+                                     float* temperature) {
   if (temperature == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(port, Opcode::CalcLedTemp);
   command.payload().u8(channel).be32(width).f32(current);
@@ -36,8 +36,8 @@ KDX8_API uint16_t kdx8_calc_max_width(uint8_t port, uint8_t channel, float curre
   return status;
 }
 
-KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width,
-                                     float current, uint16_t* frequency) {
+KDX8_API uint16_t kdx8_calc_max_freq(uint8_t port, uint8_t channel, uint32_t width, float current,
+                                     uint16_t* frequency) {
   if (frequency == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(port, Opcode::CalcMaxFreq);
   command.payload().u8(channel).be32(width).f32(current);

@@ -65,8 +65,7 @@ KDX8_API uint16_t kdx8_write_eemem_block(uint8_t port, uint32_t address, const u
                    });
 }
 
-KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask,
-                              uint32_t* gateway) {
+KDX8_API uint16_t kdx8_get_ip(uint8_t port, uint32_t* address, uint32_t* mask, uint32_t* gateway) {
   if (address == nullptr || mask == nullptr || gateway == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   Command command(port, Opcode::GetIp);
   uint16_t status = command.run(kStandardTimeoutMs);

@@ -47,15 +47,13 @@ KDX8_API uint16_t kdx8_get_repeat(uint8_t port, uint8_t output, uint32_t* off_ti
   return results.ok() ? KDX8_OK : KDX8_BAD_RESPONSE_ERR;
 }
 
-KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time,
-                                  uint16_t count) {
+KDX8_API uint16_t kdx8_set_repeat(uint8_t port, uint8_t output, uint32_t off_time, uint16_t count) {
   Command command(port, Opcode::SetRepeat);
   command.payload().u8(output).be32(off_time).be16(count);
   return command.run(kSupplyTimeoutMs);
 }
 
-KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask,
-                                       uint8_t* edge) {
+KDX8_API uint16_t kdx8_get_trigger_map(uint8_t port, uint8_t input, uint8_t* mask, uint8_t* edge) {
   if (mask == nullptr || edge == nullptr) return KDX8_INVALID_ARGUMENT_ERR;
   *mask = 0;
   *edge = 0;
@@ -83,7 +81,8 @@ KDX8_API uint16_t kdx8_get_lighthead_data(uint8_t port, void* buffer) {
   uint16_t status = command.run(kStandardTimeoutMs);
   if (status != KDX8_OK) return status;
   // The controller sends the text without a terminator; a NUL inside ends it.
-  size_t n = strnlen(reinterpret_cast<const char*>(command.answer_bytes()), command.answer_length());
+  size_t n =
+      strnlen(reinterpret_cast<const char*>(command.answer_bytes()), command.answer_length());
   std::memcpy(text, command.answer_bytes(), n);
   text[n] = '\0';
   return KDX8_OK;

@@ -23,7 +23,8 @@ uint16_t tcp_open(Port& port, const char* host) {
   uint32_t address = 0;
   uint16_t status = stream_status(common::resolve_ipv4(name, &address));
   if (status != KDX8_OK) return status;
-  status = stream_status(common::connect_stream(address, tcp_port, kConnectTimeoutMs, &port.socket));
+  status =
+      stream_status(common::connect_stream(address, tcp_port, kConnectTimeoutMs, &port.socket));
   if (status == KDX8_OK) port.transport = Transport::Tcp;
   return status;
 }

@@ -33,7 +33,7 @@ struct FaultCase {
   Transport transport;
   Fault fault;
   uint16_t status;
-  int max_ms;  // the call returns within this; a time-out case also not before kTimeoutMs
+  int max_ms;           // the call returns within this; a time-out case also not before kTimeoutMs
   bool reopen = false;  // the connection is gone: the port is opened again
 };
 

@@ -123,9 +123,8 @@ TEST(KadrelwireHostilePeer, FifoInPlaceOfTheTcpPortIsNotRead) {
   vantorsim::testing::point_tcp_port_setting(config, 1);  // makes the folders
   ASSERT_EQ(unlink(value.c_str()), 0);
   ASSERT_EQ(mkfifo(value.c_str(), 0600), 0);
-  auto connecting = std::async(std::launch::async, [] {
-    return kdx8_connect(kPort, gen1test::kProduct, "127.0.0.1");
-  });
+  auto connecting = std::async(std::launch::async,
+                               [] { return kdx8_connect(kPort, gen1test::kProduct, "127.0.0.1"); });
   bool returned = connecting.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
   if (!returned) {
     // Releases the blocked open and read so that the test can end.

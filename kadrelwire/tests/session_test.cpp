@@ -94,7 +94,8 @@ TEST_P(KadrelwireSession, IdentityAndMeasurements) {
   EXPECT_STREQ(head, "LH58-W 10A");
   uint8_t mac[6];
   ASSERT_EQ(kdx8_get_mac(kPort, mac), 0);
-  EXPECT_EQ(std::vector<uint8_t>(mac, mac + 6), (std::vector<uint8_t>{0, 0x1B, 0x2C, 0x58, 0, 0x42}));
+  EXPECT_EQ(std::vector<uint8_t>(mac, mac + 6),
+            (std::vector<uint8_t>{0, 0x1B, 0x2C, 0x58, 0, 0x42}));
   ASSERT_EQ(kdx8_run_diags(kPort, 2), 0);
   ASSERT_EQ(kdx8_trigger(kPort, 2), 0);
   EXPECT_EQ(sim.model().trigger_count(2), 1u);
@@ -224,13 +225,13 @@ TEST_P(KadrelwireSession, ControllerRefusalsComeBackUnchangedAndClearResults) {
 
 TEST_P(KadrelwireSession, DamagedAndForeignAnswersAreRefusedAndThePortRecovers) {
   uint32_t word = 0;
-  const FaultKind kinds[] = {FaultKind::BadCheck, FaultKind::OtherOpcode,
-                             FaultKind::WrongReportId};
+  const FaultKind kinds[] = {FaultKind::BadCheck, FaultKind::OtherOpcode, FaultKind::WrongReportId};
   for (FaultKind kind : kinds) {
     bool applies = GetParam() == Transport::Tcp ? kind != FaultKind::WrongReportId
                                                 : kind != FaultKind::BadCheck;
     if (!applies) continue;
-    sim.controller().set_fault(kStatus, Fault{kind, kind == FaultKind::WrongReportId ? 2 : 0x20, "", 1});
+    sim.controller().set_fault(kStatus,
+                               Fault{kind, kind == FaultKind::WrongReportId ? 2 : 0x20, "", 1});
     uint16_t expected = kind == FaultKind::BadCheck ? KDX8_BAD_CHECK_ERR : KDX8_BAD_RESPONSE_ERR;
     EXPECT_EQ(kdx8_status(kPort, &word), expected) << static_cast<int>(kind);
     EXPECT_EQ(kdx8_status(kPort, &word), 0);

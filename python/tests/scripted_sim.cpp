@@ -22,10 +22,10 @@ using vantorsim::FaultKind;
 
 const std::map<std::string, FaultKind>& fault_kinds() {
   static const std::map<std::string, FaultKind> kinds = {
-      {"NoAnswer", FaultKind::NoAnswer},          {"LateAnswer", FaultKind::LateAnswer},
-      {"Truncate", FaultKind::Truncate},          {"BadCheck", FaultKind::BadCheck},
+      {"NoAnswer", FaultKind::NoAnswer},           {"LateAnswer", FaultKind::LateAnswer},
+      {"Truncate", FaultKind::Truncate},           {"BadCheck", FaultKind::BadCheck},
       {"ErrorResponse", FaultKind::ErrorResponse}, {"CloseConnection", FaultKind::CloseConnection},
-      {"ReadFails", FaultKind::ReadFails},        {"WriteFails", FaultKind::WriteFails},
+      {"ReadFails", FaultKind::ReadFails},         {"WriteFails", FaultKind::WriteFails},
   };
   return kinds;
 }
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
   options.usb_name = arguments.usb_name;
   try {
     vantorsim::Simulator simulator(make_model(arguments), options);
-    std::cout << "vantorsim: ready tcp=" << arguments.address << ":" << simulator.tcp_port() << std::endl;
+    std::cout << "vantorsim: ready tcp=" << arguments.address << ":" << simulator.tcp_port()
+              << std::endl;
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       std::cout << run_command(simulator.controller(), line) << std::endl;

@@ -50,8 +50,8 @@ vantorsim::SimulatorOptions simulator_options(const Options& options) {
 }
 
 std::string ready_line(const Options& options, const vantorsim::Simulator& simulator) {
-  std::string line = "vantorsim: ready tcp=" + options.address + ":" +
-                     std::to_string(simulator.tcp_port());
+  std::string line =
+      "vantorsim: ready tcp=" + options.address + ":" + std::to_string(simulator.tcp_port());
   if (!options.usb_directory.empty()) line += " usb=" + simulator.usb_path();
   if (options.discovery) {
     line += " discovery=" + options.address + ":" + std::to_string(simulator.discovery_port());

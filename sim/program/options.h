@@ -13,7 +13,7 @@ struct Options {
   int firmware_revision = -1;  // -1: the model's own
   std::string usb_directory;   // empty: no USB device
   std::string usb_name = "device0";
-  std::string serial;          // empty: the model's own
+  std::string serial;  // empty: the model's own
   std::string state_file;
   bool discovery = false;
   uint16_t discovery_port = 1235;

@@ -134,8 +134,8 @@ bool query_identity(int fd, wire::Identity* identity) {
       std::memcpy(identity, message.bytes + 1, sizeof *identity);
       // The string calls measure these texts; whatever the device sent,
       // they end inside their fields.
-      for (char* text : {identity->manufacturer, identity->product, identity->serial,
-                         identity->hardware}) {
+      for (char* text :
+           {identity->manufacturer, identity->product, identity->serial, identity->hardware}) {
         text[wire::kTextSize - 1] = '\0';
       }
       return true;

@@ -241,17 +241,11 @@ SIMHID_EXPORT int hid_get_indexed_string(hid_device* dev, int string_index, wcha
     return -1;
   }
   switch (string_index) {
-    case 1:
-      return copy_string(dev, dev->identity.manufacturer, string, maxlen);
-    case 2:
-      return copy_string(dev, dev->identity.product, string, maxlen);
-    case 3:
-      return copy_string(dev, dev->identity.serial, string, maxlen);
-    case 5:
-      return copy_string(dev, dev->identity.hardware, string, maxlen);
-    default:
-      simhid::set_error(dev, "Invalid string index");
-      return -1;
+    case 1: return copy_string(dev, dev->identity.manufacturer, string, maxlen);
+    case 2: return copy_string(dev, dev->identity.product, string, maxlen);
+    case 3: return copy_string(dev, dev->identity.serial, string, maxlen);
+    case 5: return copy_string(dev, dev->identity.hardware, string, maxlen);
+    default: simhid::set_error(dev, "Invalid string index"); return -1;
   }
 }
 

@@ -25,7 +25,8 @@ std::vector<uint8_t> request(uint8_t opcode, uint8_t sequence, std::vector<uint8
   frame[2] = static_cast<uint8_t>(arguments.size());
   frame[3] = sequence;
   std::copy(arguments.begin(), arguments.end(), frame.begin() + 4);
-  common::store_be16(&frame[4 + arguments.size()], common::crc16_arc(frame.data(), 4 + arguments.size()));
+  common::store_be16(&frame[4 + arguments.size()],
+                     common::crc16_arc(frame.data(), 4 + arguments.size()));
   return frame;
 }
 
@@ -58,7 +59,7 @@ TEST(Gen1Model, AnswersForeignAndDamagedBytesWithOneWholeRejection) {
     EXPECT_EQ(consumed, stream.size());
     ASSERT_EQ(answer.size(), 120u);
     EXPECT_EQ(answer[0], 0x5C);
-    EXPECT_EQ(answer[1], 0);     // no sequence echoed
+    EXPECT_EQ(answer[1], 0);  // no sequence echoed
     EXPECT_EQ(answer[2], 0xFF);
     EXPECT_EQ(common::load_be16(&answer[3]), 65535);
     EXPECT_EQ(common::load_be16(&answer[118]), common::crc16_arc(answer.data(), 118));

@@ -15,8 +15,8 @@ __attribute__((visibility("default"))) int sim_hid_caller_count(unsigned short v
 // of the answer land in answer.  The hid_read_timeout result, or -100 when
 // nothing could be opened.
 __attribute__((visibility("default"))) int sim_hid_caller_exchange(
-    unsigned short vendor_id, unsigned short product_id, const unsigned char* report,
-    size_t length, unsigned char* answer, size_t answer_length);
+    unsigned short vendor_id, unsigned short product_id, const unsigned char* report, size_t length,
+    unsigned char* answer, size_t answer_length);
 
 #ifdef __cplusplus
 }

@@ -21,9 +21,9 @@ TEST(SimInterposition, CallsInsideAnotherLibraryReachTheSimulatedDevice) {
 
   std::vector<uint8_t> report = simtest::usb_request(1, 0x05);
   unsigned char answer[vantorsim::kUsbReportSize] = {};
-  EXPECT_EQ(sim_hid_caller_exchange(0x0483, 0x5A3C, report.data(), report.size(), answer,
-                                    sizeof answer),
-            static_cast<int>(sizeof answer));
+  EXPECT_EQ(
+      sim_hid_caller_exchange(0x0483, 0x5A3C, report.data(), report.size(), answer, sizeof answer),
+      static_cast<int>(sizeof answer));
   EXPECT_EQ(answer[1], 0x05);
   EXPECT_EQ(sim.controller().request_count(), 1u);
 }

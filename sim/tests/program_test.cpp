@@ -58,8 +58,7 @@ class Program {
   // program ended or stayed silent first.
   std::string until_ready(int milliseconds = 10000) {
     std::string text;
-    while (text.find("vantorsim: ready") == std::string::npos ||
-           text.back() != '\n') {
+    while (text.find("vantorsim: ready") == std::string::npos || text.back() != '\n') {
       pollfd ready{output_, POLLIN, 0};
       if (::poll(&ready, 1, milliseconds) <= 0) return "";
       char buffer[256];

@@ -101,8 +101,7 @@ class TestModel : public vantorsim::Model {
   std::string discovery_reply() const override { return reply; }
 
   uint8_t handled = 0;
-  vantorsim::UsbIdentity identity = {0x0483, 0x5A3C, "Maker", "Test Controller", "T0001",
-                                     "HW-1"};
+  vantorsim::UsbIdentity identity = {0x0483, 0x5A3C, "Maker", "Test Controller", "T0001", "HW-1"};
   std::string reply;
 };
 

@@ -180,7 +180,11 @@ TEST_F(SimHid, UsbFaultsAsTheCallerSeesThem) {
       {"read fails", {FaultKind::ReadFails, 0, "I/O error"}, report, -1, L"I/O error", {}},
       {"wrong report id", {FaultKind::WrongReportId, 2}, report, report, nullptr, {2, 0x05}},
       {"truncated", {FaultKind::Truncate, 4}, report, 4, nullptr, {1, 0x05, 0x20, 0x10}},
-      {"error response", {FaultKind::ErrorResponse, 0xFDF6}, report, report, nullptr,
+      {"error response",
+       {FaultKind::ErrorResponse, 0xFDF6},
+       report,
+       report,
+       nullptr,
        {1, '*', 0xFD, 0xF6}},
       {"other opcode", {FaultKind::OtherOpcode, 0x33}, report, report, nullptr, {1, 0x33}},
   };
@@ -205,9 +209,8 @@ TEST_F(SimHid, UsbFaultsAsTheCallerSeesThem) {
     }
     sim->controller().clear_faults();
   }
-  EXPECT_EQ(sim->with_model([](vantorsim::Model& m) {
-              return static_cast<simtest::TestModel&>(m).handled;
-            }),
+  EXPECT_EQ(sim->with_model(
+                [](vantorsim::Model& m) { return static_cast<simtest::TestModel&>(m).handled; }),
             6);
 }
 

@@ -48,7 +48,8 @@ class TcpClient {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (got.size() < count) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      end - std::chrono::steady_clock::now()).count();
+                      end - std::chrono::steady_clock::now())
+                      .count();
       if (left <= 0) break;
       pollfd ready{fd_, POLLIN, 0};
       if (::poll(&ready, 1, static_cast<int>(left)) <= 0) break;

@@ -165,9 +165,8 @@ TEST_F(SimTcpFace, MalformedFrameIsLoggedAndAnsweredAsTheModelSays) {
   EXPECT_EQ(client.receive(5), refusal);
   ASSERT_EQ(sim.controller().request_count(), 1u);
   EXPECT_EQ(sim.controller().requests()[0].bytes, spoiled);
-  EXPECT_EQ(sim.with_model([](vantorsim::Model& m) {
-              return static_cast<simtest::TestModel&>(m).handled;
-            }),
+  EXPECT_EQ(sim.with_model(
+                [](vantorsim::Model& m) { return static_cast<simtest::TestModel&>(m).handled; }),
             0);
 }
 

@@ -18,7 +18,6 @@ uint16_t write_default_unchecked(uint8_t port, uint8_t output, const ChannelConf
 // gen1_settings.cpp: the device settings in the channel and configuration
 // blocks.
 uint16_t get_settings(uint8_t port, uint8_t* slew, uint8_t* differential, uint8_t* limit48V);
-uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential,
-                      uint8_t limit48V);
+uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential, uint8_t limit48V);
 
 }  // namespace vantorlib::gen1

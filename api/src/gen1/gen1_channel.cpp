@@ -84,8 +84,7 @@ uint16_t write_active_fields(uint8_t port, uint8_t output, const ChannelConfig& 
         return kdx8_set_repeat(port, output, config.offTime, static_cast<uint16_t>(config.repeat));
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -39,8 +39,7 @@ uint16_t get_settings(uint8_t port, uint8_t* slew, uint8_t* differential, uint8_
 
 // A block that fails its check is not rewritten: sealing it would make a
 // damaged block look valid.  The caller is told that nothing was stored.
-uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential,
-                      uint8_t limit48V) {
+uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential, uint8_t limit48V) {
   uint8_t channels[blocks::kLargestLength] = {};
   uint16_t status = read_block(port, blocks::kGen1Channels, channels);
   if (status != 0) return status;

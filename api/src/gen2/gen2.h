@@ -21,8 +21,7 @@ uint16_t write_default_unchecked(uint8_t port, uint8_t output, const ChannelConf
 // gen2_settings.cpp: the device settings, and the part of them that old
 // firmware keeps in each output's pulse configuration.
 uint16_t get_settings(uint8_t port, uint8_t* slew, uint8_t* differential, uint8_t* limit48V);
-uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential,
-                      uint8_t limit48V);
+uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential, uint8_t limit48V);
 CarriedSettings carried_settings(uint8_t output);
 // The first default read of each output on old firmware learns them.
 void learn_carried_settings(uint8_t output, const tkcmdset_pulse_config& record);

@@ -95,8 +95,7 @@ uint16_t get_settings(uint8_t port, uint8_t* slew, uint8_t* differential, uint8_
   return 0;
 }
 
-uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential,
-                      uint8_t limit48V) {
+uint16_t set_settings(uint8_t port, const uint8_t* slew, uint8_t* differential, uint8_t limit48V) {
   LegacySettings& legacy = state().legacy;
   for (int i = 0; i < 2; ++i) {
     legacy.slew[i] = slew[i];

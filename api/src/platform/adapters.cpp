@@ -20,8 +20,7 @@ size_t list_ipv4_addresses(InterfaceAddress* entries, size_t max) {
     InterfaceAddress& entry = entries[count++];
     std::snprintf(entry.name, sizeof entry.name, "%s", item->ifa_name ? item->ifa_name : "");
     entry.address = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr.s_addr);
-    entry.netmask =
-        ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr.s_addr);
+    entry.netmask = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr.s_addr);
   }
   freeifaddrs(list);
   return count;

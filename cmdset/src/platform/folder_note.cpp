@@ -20,8 +20,7 @@ const char* folder_word(Folder folder) {
 // A thread that forks while it writes a note must not leave the child
 // locked out of every later one.
 [[maybe_unused]] const bool g_child_resets =
-    pthread_atfork(nullptr, nullptr,
-                   [] { g_notes_mutex = PTHREAD_MUTEX_INITIALIZER; }) == 0;
+    pthread_atfork(nullptr, nullptr, [] { g_notes_mutex = PTHREAD_MUTEX_INITIALIZER; }) == 0;
 
 }  // namespace
 

@@ -169,8 +169,7 @@ Recorded attach_recorded(const LockRecord& record, const LockRecord& here, Share
   void* mapped = shmat(record.segment, nullptr, 0);
   if (mapped == reinterpret_cast<void*>(-1)) return Recorded::Missing;
   auto* lock = static_cast<SharedLock*>(mapped);
-  if (__atomic_load_n(&lock->nonce, __ATOMIC_ACQUIRE) != record.nonce ||
-      lock->layout != kLayout) {
+  if (__atomic_load_n(&lock->nonce, __ATOMIC_ACQUIRE) != record.nonce || lock->layout != kLayout) {
     shmdt(mapped);
     return Recorded::Missing;
   }
@@ -246,8 +245,8 @@ LockResult join(int fd, const char* path, int64_t deadline_ms, LockRecord* recor
     LockRecord found{};
     if (set_file_lock(fd, F_WRLCK) == 0) {
       *record = here;
-      bool usable = read_record(fd, &found) &&
-                    attach_recorded(found, here, shared) == Recorded::Usable;
+      bool usable =
+          read_record(fd, &found) && attach_recorded(found, here, shared) == Recorded::Usable;
       if (usable) *record = found;
       if ((usable || make_segment(fd, path, record, shared)) && set_file_lock(fd, F_RDLCK) == 0) {
         return LockResult::Acquired;
@@ -260,8 +259,8 @@ LockResult join(int fd, const char* path, int64_t deadline_ms, LockRecord* recor
       return LockResult::Failed;
     }
     if (set_file_lock(fd, F_RDLCK) == 0) {
-      Recorded state = read_record(fd, &found) ? attach_recorded(found, here, shared)
-                                               : Recorded::Missing;
+      Recorded state =
+          read_record(fd, &found) ? attach_recorded(found, here, shared) : Recorded::Missing;
       if (state == Recorded::Usable) {
         *record = found;
         return LockResult::Acquired;
@@ -313,8 +312,8 @@ void detach(PortSlot& slot) {
 
 // No private folder: memory shared with the children this process forks.
 LockResult attach_process_only(PortSlot& slot) {
-  void* mapped = mmap(nullptr, sizeof(SharedLock), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      mmap(nullptr, sizeof(SharedLock), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) {
     note_folder_error(Folder::Locks, "", "could be found, and no memory for a lock", errno);
     return LockResult::Failed;

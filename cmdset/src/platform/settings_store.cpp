@@ -52,8 +52,8 @@ int open_settings_key(const char* name) {
     return -1;
   }
   size_t used = std::strlen(path);
-  int n = std::snprintf(path + used, sizeof path - used, "/%s/%s", common::kSettingsVendorFolder,
-                        name);
+  int n =
+      std::snprintf(path + used, sizeof path - used, "/%s/%s", common::kSettingsVendorFolder, name);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return -1;
   int key = make_folders(path) ? common::open_settings_key(path) : -1;
   if (key < 0) {

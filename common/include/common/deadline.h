@@ -9,8 +9,7 @@ namespace common {
 
 class Deadline {
  public:
-  explicit Deadline(int milliseconds)
-      : Deadline(std::chrono::steady_clock::now(), milliseconds) {}
+  explicit Deadline(int milliseconds) : Deadline(std::chrono::steady_clock::now(), milliseconds) {}
   // A budget that began at `start` rather than now.
   Deadline(std::chrono::steady_clock::time_point start, int milliseconds)
       : end_(start + std::chrono::milliseconds(milliseconds)) {}

@@ -122,20 +122,15 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       answer->error = static_cast<uint16_t>(fault.value);
       answer->error_frame = true;
       break;
-    default:
-      break;
+    default: break;
   }
   reply->length = model_->encode(transport, request, *answer, reply->frame);
   reply->action = reply->length > 0 ? ReplyAction::Send : ReplyAction::Nothing;
   if (reply->length == 0) return;
 
   switch (fault.kind) {
-    case FaultKind::NoAnswer:
-      reply->action = ReplyAction::Nothing;
-      break;
-    case FaultKind::LateAnswer:
-      reply->delay_ms = std::max(fault.value, 0);
-      break;
+    case FaultKind::NoAnswer: reply->action = ReplyAction::Nothing; break;
+    case FaultKind::LateAnswer: reply->delay_ms = std::max(fault.value, 0); break;
     case FaultKind::Truncate:
       reply->length = std::min(reply->length, static_cast<size_t>(std::max(fault.value, 0)));
       break;
@@ -165,8 +160,8 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
       break;
     case FaultKind::TrailingBytes:
       if (transport == Transport::Tcp) {
-        size_t extra = std::min(static_cast<size_t>(std::max(fault.value, 0)),
-                                kMaxFrame - reply->length);
+        size_t extra =
+            std::min(static_cast<size_t>(std::max(fault.value, 0)), kMaxFrame - reply->length);
         std::memset(reply->frame + reply->length, 0, extra);
         reply->length += extra;
       }
@@ -174,8 +169,7 @@ void Controller::apply(const Fault& fault, Transport transport, const Request& r
     case FaultKind::WriteFails:  // TCP has no write to refuse
     case FaultKind::OtherOpcode:
     case FaultKind::UnknownOpcode:
-    case FaultKind::ErrorResponse:
-      break;
+    case FaultKind::ErrorResponse: break;
   }
 }
 

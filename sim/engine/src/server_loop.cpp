@@ -80,9 +80,10 @@ int ServerLoop::poll_timeout_ms() const {
   }
   for (const Connection& connection : connections_) {
     if (connection.outbox.empty()) continue;
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    connection.outbox.front().due - now)
-                    .count() + 1;
+    auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(connection.outbox.front().due - now)
+            .count() +
+        1;
     if (wait < 0) wait = 0;
     if (timeout < 0 || wait < timeout) timeout = static_cast<int>(wait);
   }

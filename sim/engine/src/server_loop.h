@@ -35,8 +35,8 @@ class ServerLoop {
     UniqueFd fd;
     std::vector<uint8_t> input;  // stream faces: bytes not yet cut into frames
     std::deque<Outgoing> outbox;
-    size_t sent = 0;             // of the outbox head, stream faces only
-    bool closing = false;        // no more input is taken
+    size_t sent = 0;       // of the outbox head, stream faces only
+    bool closing = false;  // no more input is taken
   };
 
   // `packets`: the listener is SOCK_SEQPACKET, each send and receive is one

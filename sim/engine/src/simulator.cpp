@@ -30,8 +30,7 @@ std::string usb_socket_path(const SimulatorOptions& options) {
     // Zero-padded so that devices of one process list in the order they came.
     static std::atomic<unsigned> next{0};
     char unique[48];
-    std::snprintf(unique, sizeof unique, "sim-%08ld-%04u", static_cast<long>(::getpid()),
-                  next++);
+    std::snprintf(unique, sizeof unique, "sim-%08ld-%04u", static_cast<long>(::getpid()), next++);
     name = unique;
   }
   return directory + "/" + name;

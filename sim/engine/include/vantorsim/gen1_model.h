@@ -28,14 +28,14 @@ constexpr size_t kGen1EepromSize = 8192;
 enum class Gen1RunMode : uint8_t { Single = 1, Continuous = 5, Internal = 8, Train = 33 };
 
 struct Gen1HeadRatings {
-  float max_current = 10.0f;          // A, never exceeded
-  uint32_t full_current_width = 1000; // us: the longest pulse at max_current
-  uint32_t max_width = 100000;        // us, at any current
-  float max_duty = 0.2f;              // largest fraction of time a head may be lit
-  float forward_voltage = 12.0f;      // V across the LEDs
-  float series_resistance = 0.5f;     // ohm of head and cable
-  float thermal_resistance = 1.5f;    // degC per W of pulse power
-  float ambient = 25.0f;              // degC
+  float max_current = 10.0f;           // A, never exceeded
+  uint32_t full_current_width = 1000;  // us: the longest pulse at max_current
+  uint32_t max_width = 100000;         // us, at any current
+  float max_duty = 0.2f;               // largest fraction of time a head may be lit
+  float forward_voltage = 12.0f;       // V across the LEDs
+  float series_resistance = 0.5f;      // ohm of head and cable
+  float thermal_resistance = 1.5f;     // degC per W of pulse power
+  float ambient = 25.0f;               // degC
 };
 
 struct Gen1Options {
@@ -45,9 +45,9 @@ struct Gen1Options {
   std::string serial = "K5800042";
   // At most 15 characters; empty: no light head attached.
   std::string head_text = "LH58-W 10A";
-  uint32_t head_number = 5802;        // special function 81
+  uint32_t head_number = 5802;  // special function 81
   Gen1HeadRatings head;
-  uint32_t user_data = 0x21436587;    // special function 112
+  uint32_t user_data = 0x21436587;  // special function 112
   // When set, the EEPROM image is loaded from this file at start (a missing
   // or damaged file gives the factory image) and rewritten atomically after
   // every change, so a restarted simulator keeps its EEPROM.

@@ -23,9 +23,9 @@ struct UsbIdentity {
   uint16_t vendor_id = 0x0483;
   uint16_t product_id = 0x5A3C;
   std::string manufacturer;
-  std::string product;         // hid_get_product_string
-  std::string serial;          // hid_enumerate's serial and indexed string 3
-  std::string hardware;        // indexed string 5
+  std::string product;   // hid_get_product_string
+  std::string serial;    // hid_enumerate's serial and indexed string 3
+  std::string hardware;  // indexed string 5
   // Linux's hidraw backend cannot read string descriptors by index: false
   // makes hid_get_indexed_string fail the same way.
   bool indexed_strings = true;
@@ -44,11 +44,11 @@ struct Request {
 // error response carrying a controller status.
 struct Answer {
   uint8_t opcode = 0;
-  uint16_t error = 0;          // nonzero: error response with this status
-  bool error_frame = false;    // error response even when error is 0
+  uint16_t error = 0;        // nonzero: error response with this status
+  bool error_frame = false;  // error response even when error is 0
   uint8_t payload[kMaxFrame] = {};
   size_t payload_length = 0;
-  bool silent = false;         // the controller does not answer at all
+  bool silent = false;  // the controller does not answer at all
 };
 
 class Model {

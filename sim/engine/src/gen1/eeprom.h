@@ -11,9 +11,9 @@
 
 namespace vantorsim::gen1 {
 
-constexpr uint16_t kConfigBlock = 0;       // 127 bytes, format 2
+constexpr uint16_t kConfigBlock = 0;  // 127 bytes, format 2
 constexpr size_t kConfigLength = 127;
-constexpr size_t kCfgSerial = 6;           // 16-byte texts, NUL-padded
+constexpr size_t kCfgSerial = 6;  // 16-byte texts, NUL-padded
 constexpr size_t kCfgHardware = 38;
 constexpr size_t kIdTextLength = 16;
 constexpr size_t kCfgMac = 61;
@@ -23,10 +23,10 @@ constexpr size_t kCfgAddress = 72;         // address, mask, gateway: big-endian
 constexpr size_t kCfgMask = 76;
 constexpr size_t kCfgGateway = 80;
 
-constexpr uint16_t kChannelBlock = 512;    // 256 bytes, format 4
+constexpr uint16_t kChannelBlock = 512;  // 256 bytes, format 4
 constexpr size_t kChannelLength = 256;
-constexpr size_t kChDifferential = 22;     // bit 0 input 1, bit 1 input 2
-constexpr size_t kChEntry = 96;            // output n at 96 + 40 (n - 1)
+constexpr size_t kChDifferential = 22;  // bit 0 input 1, bit 1 input 2
+constexpr size_t kChEntry = 96;         // output n at 96 + 40 (n - 1)
 constexpr size_t kChEntryStride = 40;
 // Within an entry.
 constexpr size_t kEntrySource = 0;

@@ -14,8 +14,7 @@ bool Gen1Output::operator==(const Gen1Output& other) const {
          internal_rate == other.internal_rate;
 }
 
-Gen1Model::Gen1Model(const Gen1Options& options)
-    : state_(std::make_unique<gen1::State>(options)) {}
+Gen1Model::Gen1Model(const Gen1Options& options) : state_(std::make_unique<gen1::State>(options)) {}
 
 Gen1Model::~Gen1Model() = default;
 
@@ -30,9 +29,7 @@ bool Gen1Model::decode(Transport transport, const uint8_t* frame, size_t length,
   return gen1::decode(transport, frame, length, request, answer);
 }
 
-void Gen1Model::handle(const Request& request, Answer* answer) {
-  state_->handle(request, answer);
-}
+void Gen1Model::handle(const Request& request, Answer* answer) { state_->handle(request, answer); }
 
 size_t Gen1Model::encode(Transport transport, const Request& request, const Answer& answer,
                          uint8_t* frame) const {

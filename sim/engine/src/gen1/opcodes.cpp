@@ -39,8 +39,7 @@ constexpr Command kCommands[] = {
     {"calc_max_current", 0x41, RequestLength(5), ResponseLength(4), &State::calc_max_current},
     {"calc_max_width", 0x42, RequestLength(5), ResponseLength(4), &State::calc_max_width},
     {"calc_max_freq", 0x43, RequestLength(9), ResponseLength(2), &State::calc_max_freq},
-    {"calc_supply_voltage", 0x44, RequestLength(9), ResponseLength(4),
-     &State::calc_supply_voltage},
+    {"calc_supply_voltage", 0x44, RequestLength(9), ResponseLength(4), &State::calc_supply_voltage},
 };
 
 static_assert(codes_unique(kCommands), "one row per opcode");

@@ -19,7 +19,7 @@ enum Status : uint16_t {
 
 constexpr uint8_t kRequestSync = 0xC5;
 constexpr uint8_t kResponseSync = 0x5C;
-constexpr size_t kRequestHeader = 4;   // sync, opcode, n, sequence
+constexpr size_t kRequestHeader = 4;  // sync, opcode, n, sequence
 constexpr size_t kCheckSize = 2;
 constexpr size_t kMaxArguments = 112;
 constexpr size_t kResponseFrame = 120;

@@ -31,8 +31,7 @@ void put_field(common::ByteWriter& out, const uint8_t* field) {
 
 }  // namespace
 
-State::State(const Gen1Options& options)
-    : options_(options), eeprom_(options) {
+State::State(const Gen1Options& options) : options_(options), eeprom_(options) {
   head_text = options.head_text.substr(0, kMaxHeadText);
   head = options.head;
   user_data = options.user_data;
@@ -40,7 +39,8 @@ State::State(const Gen1Options& options)
 }
 
 size_t State::index(int n) {
-  if (!is_output(static_cast<unsigned>(n))) throw std::out_of_range("outputs and inputs are 1 and 2");
+  if (!is_output(static_cast<unsigned>(n)))
+    throw std::out_of_range("outputs and inputs are 1 and 2");
   return static_cast<size_t>(n - 1);
 }
 
@@ -219,9 +219,7 @@ uint16_t State::special_function(uint16_t function, uint32_t value, common::Byte
       if (!is_output(value)) return KDX8_CTL_BAD_OUTPUT_ERR;
       out.f32(head_text.empty() ? 0.0f : output(static_cast<int>(value)).current);
       return OK;
-    case kUserData:
-      out.be32(user_data);
-      return OK;
+    case kUserData: out.be32(user_data); return OK;
     case kRunMode:
       if (!is_output(value)) return KDX8_CTL_BAD_OUTPUT_ERR;
       out.be32(static_cast<uint32_t>(output(static_cast<int>(value)).mode));
@@ -243,8 +241,7 @@ uint16_t State::special_function(uint16_t function, uint32_t value, common::Byte
       out.be32(0);
       return OK;
     }
-    default:
-      return KDX8_CTL_BAD_FUNCTION_ERR;
+    default: return KDX8_CTL_BAD_FUNCTION_ERR;
   }
 }
 

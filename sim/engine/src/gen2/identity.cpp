@@ -68,11 +68,8 @@ uint16_t State::special(Exchange& x) {
       x.out.f32(out.measured_current.value_or(measured));
       return OK;
     }
-    case kSpecialUserData:
-      x.out.be32(user_data);
-      return OK;
-    default:
-      return TKCMDSET_UNKNOWN_SPECIAL_ERR;
+    case kSpecialUserData: x.out.be32(user_data); return OK;
+    default: return TKCMDSET_UNKNOWN_SPECIAL_ERR;
   }
 }
 

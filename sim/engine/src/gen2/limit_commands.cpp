@@ -19,8 +19,7 @@ uint16_t State::calc_led_temp(Exchange& x) {
   const OutputState* out = nullptr;
   float celsius = 0.0f;
   uint16_t refused = head_for(channel, &out);
-  if (refused == OK)
-    refused = limit_led_temperature(out->ratings, width, current, &celsius);
+  if (refused == OK) refused = limit_led_temperature(out->ratings, width, current, &celsius);
   if (refused != OK) return refused;
   x.out.f32(celsius);
   return OK;
@@ -57,8 +56,7 @@ uint16_t State::calc_max_freq(Exchange& x) {
   const OutputState* out = nullptr;
   uint16_t hertz = 0;
   uint16_t refused = head_for(channel, &out);
-  if (refused == OK)
-    refused = limit_max_frequency(out->ratings, width, current, &hertz);
+  if (refused == OK) refused = limit_max_frequency(out->ratings, width, current, &hertz);
   if (refused != OK) return refused;
   x.out.be16(hertz);
   return OK;
@@ -71,8 +69,7 @@ uint16_t State::calc_supply_voltage(Exchange& x) {
   const OutputState* out = nullptr;
   float volts = 0.0f;
   uint16_t refused = head_for(channel, &out);
-  if (refused == OK)
-    refused = limit_supply_voltage(out->ratings, width, current, &volts);
+  if (refused == OK) refused = limit_supply_voltage(out->ratings, width, current, &volts);
   if (refused != OK) return refused;
   x.out.f32(volts);
   return OK;

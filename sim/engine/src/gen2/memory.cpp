@@ -60,8 +60,7 @@ uint16_t State::read_mem_block(Exchange& x) {
   return OK;
 }
 
-uint16_t State::check_eeprom_range(uint16_t address, size_t length,
-                                            size_t capacity) const {
+uint16_t State::check_eeprom_range(uint16_t address, size_t length, size_t capacity) const {
   if (address >= kGen2EepromSize || address + length > kGen2EepromSize) {
     return TKCMDSET_EEMEM_ADDR_ERR;
   }

@@ -41,8 +41,7 @@ bool Gen2Network::operator==(const Gen2Network& o) const {
          unit == o.unit && destination == o.destination;
 }
 
-Gen2Model::Gen2Model(const Gen2Options& options)
-    : state_(std::make_unique<gen2::State>(options)) {}
+Gen2Model::Gen2Model(const Gen2Options& options) : state_(std::make_unique<gen2::State>(options)) {}
 
 Gen2Model::~Gen2Model() = default;
 
@@ -183,8 +182,7 @@ std::vector<uint8_t> Gen2Model::eeprom_read(uint16_t address, size_t length) con
 void Gen2Model::eeprom_write(uint16_t address, const std::vector<uint8_t>& bytes) {
   if (address + bytes.size() > kGen2EepromSize) throw std::out_of_range("past the EEPROM's end");
   std::lock_guard<std::mutex> lock(state_->mutex());
-  if (!bytes.empty())
-    std::memcpy(state_->eeprom().data() + address, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(state_->eeprom().data() + address, bytes.data(), bytes.size());
   state_->eeprom().persist();
 }
 

@@ -52,8 +52,7 @@ uint16_t State::pulse_output(uint8_t channel, bool configuration) const {
   return OK;
 }
 
-uint16_t State::check_pulse(const OutputState& out, uint32_t width,
-                                     float current) const {
+uint16_t State::check_pulse(const OutputState& out, uint32_t width, float current) const {
   if (!std::isfinite(current) || current < 0.0f) return TKCMDSET_INVALID_PARAM_ERR;
   // Without a head the controller has no ratings to hold the pulse to.
   if (!out.head_attached) return OK;
@@ -63,8 +62,7 @@ uint16_t State::check_pulse(const OutputState& out, uint32_t width,
 }
 
 float State::hv_limit() const {
-  return eeprom_.data()[kManufacturingBlock + kMfgLimit48V] != 0 ? kSupplyLimit48V
-                                                                             : kSupplyLimit;
+  return eeprom_.data()[kManufacturingBlock + kMfgLimit48V] != 0 ? kSupplyLimit48V : kSupplyLimit;
 }
 
 void State::apply_active(int n, const Gen2PulseConfig& config) {
@@ -110,9 +108,7 @@ Gen2PulseConfig State::read_active(int n) const {
 
 void State::set_active(int n, const Gen2PulseConfig& config) { apply_active(n, config); }
 
-Gen2PulseConfig State::read_default(int n) const {
-  return read_default_entry(eeprom_, n);
-}
+Gen2PulseConfig State::read_default(int n) const { return read_default_entry(eeprom_, n); }
 
 bool State::set_default(int n, const Gen2PulseConfig& config) {
   write_default_entry(eeprom_, n, config);

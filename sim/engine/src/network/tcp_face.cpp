@@ -58,8 +58,7 @@ void TcpFace::answer(Connection& connection, const uint8_t* frame, size_t length
       queue(connection, nullptr, 0, reply_.delay_ms, true, reply_.action == ReplyAction::Reset);
       connection.closing = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

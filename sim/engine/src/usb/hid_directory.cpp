@@ -20,8 +20,8 @@ int remove_entry(const char* path, const struct stat*, int, FTW*) { return ::rem
 
 ScopedHidDirectory::ScopedHidDirectory() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/vantorsim-hid-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vantorsim-hid-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }

@@ -88,17 +88,10 @@ UsbFace::~UsbFace() {
 void UsbFace::on_receive(Connection& connection, const uint8_t* data, size_t length) {
   if (length == 0) return;
   switch (data[0]) {
-    case hidwire::kIdentityQuery:
-      send_identity(connection);
-      break;
-    case hidwire::kOutputReport:
-      output_report(connection, data + 1, length - 1);
-      break;
-    case hidwire::kFeatureReport:
-      feature_report(connection, data + 1, length - 1);
-      break;
-    default:
-      break;  // a message this device does not know is ignored, like a stray report
+    case hidwire::kIdentityQuery: send_identity(connection); break;
+    case hidwire::kOutputReport: output_report(connection, data + 1, length - 1); break;
+    case hidwire::kFeatureReport: feature_report(connection, data + 1, length - 1); break;
+    default: break;  // a message this device does not know is ignored, like a stray report
   }
 }
 
@@ -142,8 +135,7 @@ void UsbFace::output_report(Connection& connection, const uint8_t* report, size_
       queue(connection, nullptr, 0, reply_.delay_ms, true);
       connection.closing = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
