@@ -1,4 +1,4 @@
-// The five limit calculations on the wire; the model itself is gen2_limits.
+// The five limit calculations on the wire; the model itself is in limits.cpp.
 #include "gen2/limits.h"
 #include "gen2/state.h"
 #include "gen2/status.h"

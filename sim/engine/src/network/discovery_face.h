@@ -1,6 +1,7 @@
 // The controller's UDP responder: answers the discovery question "*IDN?;"
-// (those 6 bytes and nothing more) arriving on the interface that carries the simulator's address,
-// also when it was sent to that network's broadcast address.
+// (those 6 bytes and nothing more) arriving on the interface that carries
+// the simulator's address, also when it was sent to that network's
+// broadcast address.
 #pragma once
 
 #include <cstdint>
