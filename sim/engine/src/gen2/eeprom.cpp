@@ -82,12 +82,7 @@ void Eeprom::build_factory_image(const Gen2Options& options) {
   uint8_t* ext = data() + kExtendedBlock;
   std::memset(ext, 0, kExtendedLength);
   put_header(ext, kExtendedFormat);
-  common::store_be32(ext + kExtAddress, network.address);
-  common::store_be32(ext + kExtMask, network.mask);
-  common::store_be32(ext + kExtGateway, network.gateway);
-  std::memcpy(ext + kExtMac, network.mac.data(), network.mac.size());
-  ext[kExtUnit] = network.unit;
-  ext[kExtDestination] = network.destination;
+  write_network_fields(ext, network);
   ext[kExtSlew] = 3;
   ext[kExtSlew + 1] = 3;
   seal(kExtendedBlock, kExtendedLength);
@@ -143,6 +138,26 @@ void write_pulse_fields(common::ByteWriter& out, const Gen2PulseConfig& config) 
       .u8(config.trigger)
       .u8(config.edge)
       .u8(config.options);
+}
+
+Gen2Network read_network_fields(const uint8_t* ext) {
+  Gen2Network network;
+  network.address = common::load_be32(ext + kExtAddress);
+  network.mask = common::load_be32(ext + kExtMask);
+  network.gateway = common::load_be32(ext + kExtGateway);
+  std::memcpy(network.mac.data(), ext + kExtMac, network.mac.size());
+  network.unit = ext[kExtUnit];
+  network.destination = ext[kExtDestination];
+  return network;
+}
+
+void write_network_fields(uint8_t* ext, const Gen2Network& network) {
+  common::store_be32(ext + kExtAddress, network.address);
+  common::store_be32(ext + kExtMask, network.mask);
+  common::store_be32(ext + kExtGateway, network.gateway);
+  std::memcpy(ext + kExtMac, network.mac.data(), network.mac.size());
+  ext[kExtUnit] = network.unit;
+  ext[kExtDestination] = network.destination;
 }
 
 Gen2PulseConfig read_default_entry(const Eeprom& eeprom, int output) {

@@ -70,6 +70,11 @@ class Eeprom {
 void read_pulse_fields(common::ByteReader& in, Gen2PulseConfig* config);
 void write_pulse_fields(common::ByteWriter& out, const Gen2PulseConfig& config);
 
+// The extended settings block's network identity fields <-> a Gen2Network;
+// the slew codes and flags beside them are left alone.
+Gen2Network read_network_fields(const uint8_t* ext);
+void write_network_fields(uint8_t* ext, const Gen2Network& network);
+
 // The default channel block's entry of an output <-> a pulse configuration.
 Gen2PulseConfig read_default_entry(const Eeprom& eeprom, int output);
 void write_default_entry(Eeprom& eeprom, int output, const Gen2PulseConfig& config);

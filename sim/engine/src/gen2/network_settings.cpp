@@ -1,7 +1,6 @@
 // Network identity, kept in the extended settings block so that it
 // survives a restart like the rest of the EEPROM.
 #include <cstdio>
-#include <cstring>
 
 #include "gen2/state.h"
 #include "gen2/status.h"
@@ -19,26 +18,10 @@ std::string dotted(uint32_t address) {
 
 }  // namespace
 
-Gen2Network State::network() const {
-  const uint8_t* ext = eeprom_.data() + kExtendedBlock;
-  Gen2Network network;
-  network.address = common::load_be32(ext + kExtAddress);
-  network.mask = common::load_be32(ext + kExtMask);
-  network.gateway = common::load_be32(ext + kExtGateway);
-  std::memcpy(network.mac.data(), ext + kExtMac, network.mac.size());
-  network.unit = ext[kExtUnit];
-  network.destination = ext[kExtDestination];
-  return network;
-}
+Gen2Network State::network() const { return read_network_fields(eeprom_.data() + kExtendedBlock); }
 
 bool State::set_network(const Gen2Network& network) {
-  uint8_t* ext = eeprom_.data() + kExtendedBlock;
-  common::store_be32(ext + kExtAddress, network.address);
-  common::store_be32(ext + kExtMask, network.mask);
-  common::store_be32(ext + kExtGateway, network.gateway);
-  std::memcpy(ext + kExtMac, network.mac.data(), network.mac.size());
-  ext[kExtUnit] = network.unit;
-  ext[kExtDestination] = network.destination;
+  write_network_fields(eeprom_.data() + kExtendedBlock, network);
   eeprom_.seal(kExtendedBlock, kExtendedLength);
   return eeprom_.persist();
 }
