@@ -1,14 +1,17 @@
 // 1, 8 and 32 ports driven at once, one thread per port, each port with a
-// connection of its own to the minimal responder (one responder thread per
-// connection).  items_per_second is the total of all threads: how the
-// transactions per second grow with the ports, for linkwerk's status
-// transaction and for the bare socket exchange beside it, interleaved at
-// random.  Left to the scheduler: with 32 ports there are 64 busy threads.
+// connection of its own to a minimal responder of its own: the port lock
+// orders the commands to one controller, so ports that are to run in
+// parallel must reach different controllers.  items_per_second is the total
+// of all threads: how the transactions per second grow with the ports, for
+// linkwerk's status transaction and for the bare socket exchange beside it,
+// interleaved at random.  Left to the scheduler: with 32 ports there are 64
+// busy threads.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_environment.h"
@@ -18,27 +21,29 @@
 
 namespace {
 
-std::unique_ptr<bench::StatusResponder> g_responder;
+std::vector<std::unique_ptr<bench::StatusResponder>> g_responders;
 
-void start_responder(const benchmark::State& state) {
-  g_responder = std::make_unique<bench::StatusResponder>(state.threads());
+void start_responders(const benchmark::State& state) {
+  for (int port = 0; port < state.threads(); ++port) {
+    g_responders.push_back(std::make_unique<bench::StatusResponder>());
+  }
 }
 
 void connect_ports(const benchmark::State& state) {
-  start_responder(state);
-  bench::write_tcp_port_setting(g_responder->port());
+  start_responders(state);
   for (int port = 0; port < state.threads(); ++port) {
-    tkcmdset_connect(static_cast<uint8_t>(port), nullptr, "127.0.0.1");
+    const std::string host = "127.0.0.1:" + std::to_string(g_responders[port]->port());
+    tkcmdset_connect(static_cast<uint8_t>(port), nullptr, host.c_str());
   }
 }
 
 void stop(const benchmark::State& state) {
   for (int port = 0; port < state.threads(); ++port) tkcmdset_shutdown(static_cast<uint8_t>(port));
-  g_responder.reset();
+  g_responders.clear();
 }
 
 void ParallelBare(benchmark::State& state) {
-  int s = bench::connect_loopback(g_responder->port());
+  int s = bench::connect_loopback(g_responders[state.thread_index()]->port());
   for (auto _ : state) {
     if (!bench::exchange_status(s)) {
       state.SkipWithError("exchange failed");
@@ -62,7 +67,7 @@ void ParallelStatus(benchmark::State& state) {
 }
 
 BENCHMARK(ParallelBare)
-    ->Setup(start_responder)
+    ->Setup(start_responders)
     ->Teardown(stop)
     ->UseRealTime()
     ->Threads(1)
