@@ -10,8 +10,6 @@
 namespace profile {
 namespace {
 
-constexpr double kHighestTriggerSource = 2;
-
 struct WholeField
 {
     const char *key;
