@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "addresscheck.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,8 +15,6 @@ QString translated(const char *source)
 
 // The choices of the window's USB port list.
 constexpr int kLastUsbPort = 4;
-// What the window's address buffer holds.
-constexpr int kLongestAddress = 23;
 
 bool takeUsbPort(const QString &text, int *port)
 {
@@ -64,8 +64,8 @@ bool parseStartOptions(const QStringList &arguments, StartOptions *options, QStr
     }
     if (parser.isSet(host)) {
         options->host = parser.value(host).trimmed();
-        if (options->host.isEmpty() || options->host.size() > kLongestAddress) {
-            *error = translated("--host takes an address of 1 to %1 characters").arg(kLongestAddress);
+        if (options->host.isEmpty() || options->host.size() > kLongestControllerAddress) {
+            *error = translated("--host takes an address of 1 to %1 characters").arg(kLongestControllerAddress);
             return false;
         }
     }

@@ -101,11 +101,11 @@ void ControllerGate::whenFree(const void *tag, std::function<void()> work)
     deferred.emplace_back(tag, std::move(work));
 }
 
-bool ControllerGate::runJob(const QString &what, const std::function<void()> &job, Waiting waiting)
+void ControllerGate::runJob(const QString &what, const std::function<void()> &job, Waiting waiting)
 {
     if (calling) {
         qWarning("controller call \"%s\" refused: \"%s\" still waits", qPrintable(what), qPrintable(waitingFor));
-        return false;
+        return;
     }
     calling = true;
     waitingFor = what;
@@ -123,7 +123,6 @@ bool ControllerGate::runJob(const QString &what, const std::function<void()> &jo
     calling = false;
     if (!deferred.empty())
         QMetaObject::invokeMethod(this, &ControllerGate::runDeferred, Qt::QueuedConnection);
-    return true;
 }
 
 // Leaves the loop early only when the application quits; the caller then

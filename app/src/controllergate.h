@@ -41,20 +41,14 @@ public:
     template <class Call>
     auto run(const QString &what, Call call) -> decltype(call())
     {
-        decltype(call()) result = refused(decltype(call()){});
-        runJob(
-            what, [&] { result = call(); }, Waiting::WithEvents);
-        return result;
+        return runWaiting(what, call, Waiting::WithEvents);
     }
     // The same without running any events: for the last call of a window
     // that is going away.
     template <class Call>
     auto runWithoutEvents(const QString &what, Call call) -> decltype(call())
     {
-        decltype(call()) result = refused(decltype(call()){});
-        runJob(
-            what, [&] { result = call(); }, Waiting::Blocked);
-        return result;
+        return runWaiting(what, call, Waiting::Blocked);
     }
 
     // Runs work now when no call waits, otherwise from the event loop once
@@ -76,7 +70,15 @@ private:
     // The library's wait before a rollback asks this whether to end early.
     static int abortWaitOnQuit(void *);
 
-    bool runJob(const QString &what, const std::function<void()> &job, Waiting waiting);
+    template <class Call>
+    auto runWaiting(const QString &what, Call &call, Waiting waiting) -> decltype(call())
+    {
+        decltype(call()) result = refused(decltype(call()){});
+        runJob(
+            what, [&] { result = call(); }, waiting);
+        return result;
+    }
+    void runJob(const QString &what, const std::function<void()> &job, Waiting waiting);
     void waitWithEvents();
     void showWait();
     void runDeferred();

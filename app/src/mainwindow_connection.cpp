@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "addresscheck.h"
 #include "controllergate.h"
 #include "vantorclient/controller_model.h"
 #include "vantorclient/firmware_revision.h"
@@ -29,7 +30,7 @@ QByteArray addressOf(const QString &entry)
     const int colon = entry.lastIndexOf(QLatin1Char(':'));
     const bool addressWithPort = colon >= 0 && colon + 1 < entry.size() && entry.at(colon + 1) != QLatin1Char(' ');
     const QString address = addressWithPort ? entry : connections::addressOfConnectionText(entry);
-    return address.toLatin1().left(23);
+    return address.toLatin1().left(kLongestControllerAddress);
 }
 
 } // namespace
@@ -72,7 +73,7 @@ bool MainWindow::openSelectedDevice()
     quint16 status = 0;
     QString source;
     if (ui->useIPBox->isChecked()) {
-        char address[24] = {};
+        char address[kLongestControllerAddress + 1] = {};
         const QByteArray text = addressOf(ui->ipBox->currentText());
         std::memcpy(address, text.constData(), static_cast<size_t>(text.size()));
         port = kNetworkPort;

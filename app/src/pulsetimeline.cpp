@@ -194,6 +194,11 @@ double PulseTimeline::unitSize() const
     return end < 1e4 ? 1.0 : end < 1e7 ? 1e3 : 1e6;
 }
 
+QString PulseTimeline::tickText(double micros) const
+{
+    return trimmedNumber(micros / unitSize(), 3);
+}
+
 QString formatDuration(double micros)
 {
     if (micros < 1e4)

@@ -79,6 +79,8 @@ struct PulseTimeline
     // The unit the axis is labelled in, and microseconds per unit.
     QString unit() const;
     double unitSize() const;
+    // A tick's label in that unit: "2.5", not "2.500".
+    QString tickText(double micros) const;
 };
 
 // "250 µs", "12.5 ms", "1.2 s".

@@ -93,16 +93,6 @@ QString captionText(const OutputTrace &trace)
     return text;
 }
 
-QString tickText(double micros, double unitSize)
-{
-    QString text = QString::number(micros / unitSize, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 // A small filled triangle pointing up (rising) or down at x on the line y.
 void drawEdgeArrow(QPainter &painter, double x, double y, bool up)
 {
@@ -364,11 +354,10 @@ void PulseTimingWidget::drawAxis(QPainter &painter, const PulseTimingGeometry &g
     painter.setPen(QPen(kInk, 1.0));
     painter.drawLine(QPointF(geometry.plot.left(), y), QPointF(geometry.plot.right(), y));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double unitSize = shown.unitSize();
     for (double tick : shown.ticks()) {
         const double x = geometry.xOf(tick);
         painter.drawLine(QPointF(x, y), QPointF(x, y + 4));
-        const QString label = tickText(tick, unitSize);
+        const QString label = shown.tickText(tick);
         const double width = metrics.horizontalAdvance(label);
         painter.drawText(QRectF(x - width / 2 - 2, y + 5, width + 4, metrics.height()), Qt::AlignCenter, label);
     }

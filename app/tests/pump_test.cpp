@@ -1,12 +1,16 @@
 // A failed checked write makes the library wait two seconds before it rolls
 // back.  During that wait the window's events keep flowing, and closing the
-// window ends the wait and the program instead of being held up by it.
+// window ends the wait and the program instead of being held up by it, and
+// still shuts the port.
 #include "desk_fixture.h"
 
 #include "tkcmdset.h"
+#include "vantorlib.h"
 
 #include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 using namespace desk_test;
 
@@ -20,7 +24,8 @@ private slots:
     void closingDuringTheRollbackWaitQuits()
     {
         SimulatedController controller(Generation::Second);
-        MainWindow window;
+        auto owned = std::make_unique<MainWindow>();
+        MainWindow &window = *owned;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         connectOver(window, Link::Tcp);
@@ -70,6 +75,14 @@ private slots:
         QVERIFY2(ticksDuringProgram >= 3, qPrintable(QString::number(ticksDuringProgram)));
         QCOMPARE(window.receivedErrors().size(), 1);
         QCOMPARE(window.receivedErrors().first()->source, QStringLiteral("Set channel config"));
+
+        // Closed during a wait, the window still holds its port; going, it
+        // shuts it, so that no connection outlives the program.
+        QVERIFY(window.openPort() >= 0);
+        const auto port = static_cast<uint8_t>(window.openPort());
+        QCOMPARE(api_get_status(port), uint16_t{0});
+        owned.reset();
+        QVERIFY(api_get_status(port) != 0);
     }
 };
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kLegacyOutput1Offset = 485;
 constexpr int kLegacyOutput2Offset = 516;
-constexpr uint8_t kHighestTriggerSource = 2;
 constexpr double kLargestWholeDouble = 9223372036854774784.0; // below 2^63
 
 // A JSON number that is a whole number, as 64 bits; anything else reads as 0.

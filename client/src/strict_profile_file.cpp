@@ -6,18 +6,17 @@
 
 #include <cfloat>
 #include <cmath>
-#include <iterator>
 
 namespace profile {
 namespace {
-
-constexpr double kHighestTriggerSource = 2;
 
 struct WholeField
 {
     const char *key;
     double highest; // the field's bits, or the last code with a meaning
     const char *meaning;
+    // Puts a value already checked against highest into its field.
+    void (*store)(ChannelConfig &record, double value);
 };
 
 // Checks one value as the file holds it, before it meets the record's
@@ -44,13 +43,20 @@ QString currentProblem(double number)
 }
 
 const WholeField kWholeFields[] = {
-    {"mode", 3, "a mode with no meaning (0 to 3)"},
-    {"input", kHighestTriggerSource, "a trigger source with no meaning (0 to 2)"},
-    {"trigger", 1, "an edge with no meaning (0 falling, 1 rising)"},
-    {"repeat", 4294967295.0, "beyond 32 bits"},
-    {"pulseDelay", 65535, "beyond 16 bits"},
-    {"pulseWidth", 4294967295.0, "beyond 32 bits"},
-    {"offTime", 4294967295.0, "beyond 32 bits"},
+    {"mode", 3, "a mode with no meaning (0 to 3)",
+     [](ChannelConfig &record, double value) { record.mode = static_cast<uint8_t>(value); }},
+    {"input", kHighestTriggerSource, "a trigger source with no meaning (0 to 2)",
+     [](ChannelConfig &record, double value) { record.input = static_cast<uint8_t>(value); }},
+    {"trigger", 1, "an edge with no meaning (0 falling, 1 rising)",
+     [](ChannelConfig &record, double value) { record.trigger = static_cast<uint8_t>(value); }},
+    {"repeat", 4294967295.0, "beyond 32 bits",
+     [](ChannelConfig &record, double value) { record.repeat = static_cast<uint32_t>(value); }},
+    {"pulseDelay", 65535, "beyond 16 bits",
+     [](ChannelConfig &record, double value) { record.pulseDelay = static_cast<uint16_t>(value); }},
+    {"pulseWidth", 4294967295.0, "beyond 32 bits",
+     [](ChannelConfig &record, double value) { record.pulseWidth = static_cast<uint32_t>(value); }},
+    {"offTime", 4294967295.0, "beyond 32 bits",
+     [](ChannelConfig &record, double value) { record.offTime = static_cast<uint32_t>(value); }},
 };
 
 bool outputFromJson(const QJsonValue &element, int output, ChannelConfig *record, QString *problem)
@@ -75,9 +81,10 @@ bool outputFromJson(const QJsonValue &element, int output, ChannelConfig *record
         *problem = where + QStringLiteral(": \"current\" ") + current;
         return false;
     }
-    double whole[std::size(kWholeFields)] = {};
-    for (size_t i = 0; i < std::size(kWholeFields); ++i) {
-        const QString name = QLatin1String(kWholeFields[i].key);
+    ChannelConfig result{};
+    result.current = static_cast<float>(object.value(key).toDouble());
+    for (const WholeField &field : kWholeFields) {
+        const QString name = QLatin1String(field.key);
         const QString quoted = QStringLiteral(": \"") + name + QStringLiteral("\" ");
         if (!object.contains(name)) {
             *problem = where + quoted + QStringLiteral("is missing");
@@ -88,22 +95,13 @@ bool outputFromJson(const QJsonValue &element, int output, ChannelConfig *record
             *problem = where + quoted + QStringLiteral("is not a number");
             return false;
         }
-        const QString wrong = wholeProblem(value, kWholeFields[i]);
+        const QString wrong = wholeProblem(value, field);
         if (!wrong.isEmpty()) {
             *problem = where + quoted + wrong;
             return false;
         }
-        whole[i] = value.toDouble();
+        field.store(result, value.toDouble());
     }
-    ChannelConfig result{};
-    result.current = static_cast<float>(object.value(key).toDouble());
-    result.mode = static_cast<uint8_t>(whole[0]);
-    result.input = static_cast<uint8_t>(whole[1]);
-    result.trigger = static_cast<uint8_t>(whole[2]);
-    result.repeat = static_cast<uint32_t>(whole[3]);
-    result.pulseDelay = static_cast<uint16_t>(whole[4]);
-    result.pulseWidth = static_cast<uint32_t>(whole[5]);
-    result.offTime = static_cast<uint32_t>(whole[6]);
     *record = result;
     return true;
 }

@@ -25,6 +25,9 @@ namespace profile {
 // How much of a ".str" file the older software's layout covers.
 constexpr int kLegacyProfileSize = 714;
 
+// The trigger sources a controller has: 0 none, 1 and 2 its inputs.
+constexpr uint8_t kHighestTriggerSource = 2;
+
 // Fills config from a JSON profile.  Missing keys, values of another type and
 // integers with a fraction read as 0; only the first two elements of a
 // top-level array count.  Values no output can hold are made safe (see
