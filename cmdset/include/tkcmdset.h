@@ -187,8 +187,9 @@ TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t conn
  *          controller did not close its side in time;
  *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
  *          TKTCP_INVALID_PORT_ERR for a TCP port with no connection;
- *          TKTCP_SOCKET_ERR when shutting, reading or closing fails (the
- *          connection is gone unless shutting failed).
+ *          TKTCP_SOCKET_ERR when shutting, reading or closing fails, as
+ *          for a connection the controller reset (the connection is gone
+ *          all the same).
  * Takes no lock: do not call it while a command on the same port runs. */
 TKCMDSET_API uint16_t tkcmdset_shutdown(uint8_t port);
 

@@ -121,6 +121,23 @@ TEST_F(CmdsetTcpPort, ShutdownTwice) {
   EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_shutdown(0));
 }
 
+// A connection the controller reset cannot be closed in order, and says so,
+// but it is closed all the same: the port keeps no dead socket.
+TEST_F(CmdsetTcpPort, ShutdownOfAResetConnectionStillClosesThePort) {
+  int listener = listen_on_loopback(0, 4);
+  set_setting_u32("TCP Port", bound_port(listener));
+  ASSERT_EQ(0, tkcmdset_connect(0, kProduct, "127.0.0.1"));
+  int peer = accept(listener, nullptr, nullptr);
+  const linger reset{1, 0};
+  ASSERT_EQ(0, setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset));
+  close(peer);
+  close(listener);
+  uint16_t word = 0;
+  EXPECT_NE(0, tkcmdset_status(0, &word));  // meets the reset
+  EXPECT_EQ(TKTCP_SOCKET_ERR, tkcmdset_shutdown(0));
+  EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_shutdown(0));
+}
+
 // A peer that never hangs up: shutdown gives up after 4000 ms and closes.
 TEST_F(CmdsetTcpPort, ShutdownDrainIsBounded) {
   int listener = listen_on_loopback(0, 4);
