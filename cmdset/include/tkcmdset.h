@@ -172,7 +172,8 @@ TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port, uint32_t* co
  * @param tcp_port            1 to 65535.
  * @param connect_timeout_ms  above 0.
  * @returns 0; TKCMDSET_INVALID_PARAM_ERR for a value out of range, nothing
- *          stored; a TKREG_ status when the settings cannot be written. */
+ *          stored; a TKREG_ status when the settings cannot be written, the
+ *          stored port then put back as it was. */
 TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t connect_timeout_ms);
 
 /** Closes a port's connection on the transport of its last successful open.

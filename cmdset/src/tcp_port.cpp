@@ -84,8 +84,16 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
     return TKCMDSET_INVALID_PARAM_ERR;
   }
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
+  uint32_t stored_port = 0;
+  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, &stored_port)) {
+    return status;
+  }
   if (uint16_t status = write_setting_u32(common::kTcpPortValue, tcp_port)) return status;
-  return write_setting_u32(kConnectTimeoutValue, connect_timeout_ms);
+  // Both or neither: a caller told that storing failed must find the port
+  // it had, not half of what it asked for.
+  const uint16_t status = write_setting_u32(kConnectTimeoutValue, connect_timeout_ms);
+  if (status != 0) write_setting_u32(common::kTcpPortValue, stored_port);
+  return status;
 }
 
 extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved,

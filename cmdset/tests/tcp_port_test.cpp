@@ -97,6 +97,15 @@ TEST_F(CmdsetTcpPort, UnstorableConnectTimeoutUsesTheDefault) {
   EXPECT_EQ(0, tkcmdset_status(0, &word));
 }
 
+// Storing both settings fails as a whole: a time-out that cannot be stored
+// (a folder sits in its place) leaves the stored port as it was.
+TEST_F(CmdsetTcpPort, SettingsThatCannotBeStoredWholeChangeNothing) {
+  set_setting_u32("TCP Port", 2345);
+  ASSERT_EQ(0, mkdir(setting("TCP Connect Timeout").c_str(), 0700));
+  EXPECT_EQ(TKREG_STRING_SAVE_ERR, tkcmdset_set_tcp_settings(3456, 3000));
+  EXPECT_EQ(2345u, setting_u32("TCP Port"));
+}
+
 // The peer of the first connection sees it closed once the port connects
 // again: the old socket is not left behind.
 TEST_F(CmdsetTcpPort, ReconnectClosesTheOldSocket) {
