@@ -172,7 +172,8 @@ TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port, uint32_t* co
  * @param tcp_port            1 to 65535.
  * @param connect_timeout_ms  above 0.
  * @returns 0; TKCMDSET_INVALID_PARAM_ERR for a value out of range, nothing
- *          stored; a TKREG_ status when the settings cannot be written. */
+ *          stored; a TKREG_ status when the settings cannot be written, the
+ *          stored port then put back as it was. */
 TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t connect_timeout_ms);
 
 /** Closes a port's connection on the transport of its last successful open.
@@ -187,8 +188,9 @@ TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port, uint32_t conn
  *          controller did not close its side in time;
  *          TKUSB_INVALID_PORT_ERR for a port of 50 or higher;
  *          TKTCP_INVALID_PORT_ERR for a TCP port with no connection;
- *          TKTCP_SOCKET_ERR when shutting, reading or closing fails (the
- *          connection is gone unless shutting failed).
+ *          TKTCP_SOCKET_ERR when shutting, reading or closing fails, as
+ *          for a connection the controller reset (the connection is gone
+ *          all the same).
  * Takes no lock: do not call it while a command on the same port runs. */
 TKCMDSET_API uint16_t tkcmdset_shutdown(uint8_t port);
 

@@ -41,22 +41,23 @@ int open_connection(uint32_t address, uint16_t tcp_port, int timeout_ms) {
   return socket;
 }
 
+constexpr char kConnectTimeoutValue[] = "TCP Connect Timeout";
+
+// The time-out is a value of our own beside "TCP Port": a settings folder
+// that holds only the port and cannot be written (read-only media, a
+// locked-down account) must still connect, and does, since a default that
+// cannot be stored is still read as the value.
+uint16_t read_stored_tcp_settings(uint32_t* tcp_port, uint32_t* connect_timeout_ms) {
+  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, tcp_port)) {
+    return status;
+  }
+  return read_setting_u32(kConnectTimeoutValue, kDefaultConnectTimeoutMs, connect_timeout_ms);
+}
+
 uint16_t read_connection_settings(uint16_t* tcp_port, int* timeout_ms) {
   uint32_t port_value = 0;
   uint32_t timeout_value = 0;
-  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, &port_value)) {
-    return status;
-  }
-  // The time-out is a value of our own beside "TCP Port": a settings folder
-  // that holds only the port and cannot be written (read-only media, a
-  // locked-down account) must still connect, so its default is used unstored.
-  uint16_t status =
-      read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, &timeout_value);
-  if (status == TKREG_STRING_SAVE_ERR || status == TKREG_STRING_NOT_FOUND_ERR) {
-    timeout_value = kDefaultConnectTimeoutMs;
-  } else if (status != 0) {
-    return status;
-  }
+  if (uint16_t status = read_stored_tcp_settings(&port_value, &timeout_value)) return status;
   // A number that is no TCP port would silently connect somewhere else once
   // cut to 16 bits; refuse it like an unreachable controller.
   if (port_value == 0 || port_value > 0xFFFF) return TKTCP_SOCKET_ERR;
@@ -73,16 +74,7 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_get_tcp_settings(uint32_t* tcp_port,
   using namespace linkwerk;
   if (tcp_port == nullptr || connect_timeout_ms == nullptr) return TKCMDSET_INVALID_PARAM_ERR;
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
-  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, tcp_port)) {
-    return status;
-  }
-  const uint16_t status =
-      read_setting_u32("TCP Connect Timeout", kDefaultConnectTimeoutMs, connect_timeout_ms);
-  if (status == TKREG_STRING_SAVE_ERR || status == TKREG_STRING_NOT_FOUND_ERR) {
-    *connect_timeout_ms = kDefaultConnectTimeoutMs;
-    return 0;
-  }
-  return status;
+  return read_stored_tcp_settings(tcp_port, connect_timeout_ms);
 }
 
 extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
@@ -92,8 +84,16 @@ extern "C" TKCMDSET_API uint16_t tkcmdset_set_tcp_settings(uint32_t tcp_port,
     return TKCMDSET_INVALID_PARAM_ERR;
   }
   if (!open_settings_key(SettingsKey::TcpToolkit)) return TKREG_CANNOT_CREATE_KEY_ERR;
+  uint32_t stored_port = 0;
+  if (uint16_t status = read_setting_u32(common::kTcpPortValue, kDefaultTcpPort, &stored_port)) {
+    return status;
+  }
   if (uint16_t status = write_setting_u32(common::kTcpPortValue, tcp_port)) return status;
-  return write_setting_u32("TCP Connect Timeout", connect_timeout_ms);
+  // Both or neither: a caller told that storing failed must find the port
+  // it had, not half of what it asked for.
+  const uint16_t status = write_setting_u32(kConnectTimeoutValue, connect_timeout_ms);
+  if (status != 0) write_setting_u32(common::kTcpPortValue, stored_port);
+  return status;
 }
 
 extern "C" TKCMDSET_API uint16_t tkcmdset_connect(uint8_t port, const char* reserved,

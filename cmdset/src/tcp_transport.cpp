@@ -225,13 +225,13 @@ uint16_t receive_answer(Port& port, const uint8_t* request, uint8_t* response, i
 
 uint16_t close_connection(Port& port) {
   if (port.socket < 0) return TKTCP_INVALID_PORT_ERR;
-  if (shutdown(port.socket, SHUT_WR) != 0) return TKTCP_SOCKET_ERR;
-  // A controller that never hangs up must not keep the caller forever: after
-  // the usual transaction time-out the socket is closed anyway.
-  uint16_t status =
-      common::drain_until_closed(port.socket, Deadline(kStandardTimeoutMs)) == StreamResult::Ok
-          ? uint16_t{0}
-          : uint16_t{TKTCP_SOCKET_ERR};
+  // A connection the controller reset cannot be shut down in order, and one
+  // that never hangs up must not keep the caller forever (after the usual
+  // transaction time-out): either is closed anyway.
+  const bool orderly =
+      shutdown(port.socket, SHUT_WR) == 0 &&
+      common::drain_until_closed(port.socket, Deadline(kStandardTimeoutMs)) == StreamResult::Ok;
+  uint16_t status = orderly ? uint16_t{0} : uint16_t{TKTCP_SOCKET_ERR};
   // Linux frees the descriptor even when close reports an error, so the
   // slot is cleared either way; keeping it would close a reused number later.
   if (close(port.socket) != 0) status = TKTCP_SOCKET_ERR;

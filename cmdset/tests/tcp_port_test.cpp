@@ -97,6 +97,15 @@ TEST_F(CmdsetTcpPort, UnstorableConnectTimeoutUsesTheDefault) {
   EXPECT_EQ(0, tkcmdset_status(0, &word));
 }
 
+// Storing both settings fails as a whole: a time-out that cannot be stored
+// (a folder sits in its place) leaves the stored port as it was.
+TEST_F(CmdsetTcpPort, SettingsThatCannotBeStoredWholeChangeNothing) {
+  set_setting_u32("TCP Port", 2345);
+  ASSERT_EQ(0, mkdir(setting("TCP Connect Timeout").c_str(), 0700));
+  EXPECT_EQ(TKREG_STRING_SAVE_ERR, tkcmdset_set_tcp_settings(3456, 3000));
+  EXPECT_EQ(2345u, setting_u32("TCP Port"));
+}
+
 // The peer of the first connection sees it closed once the port connects
 // again: the old socket is not left behind.
 TEST_F(CmdsetTcpPort, ReconnectClosesTheOldSocket) {
@@ -118,6 +127,23 @@ TEST_F(CmdsetTcpPort, ReconnectClosesTheOldSocket) {
 TEST_F(CmdsetTcpPort, ShutdownTwice) {
   ASSERT_EQ(0, connect_tcp(0));
   EXPECT_EQ(0, tkcmdset_shutdown(0));
+  EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_shutdown(0));
+}
+
+// A connection the controller reset cannot be closed in order, and says so,
+// but it is closed all the same: the port keeps no dead socket.
+TEST_F(CmdsetTcpPort, ShutdownOfAResetConnectionStillClosesThePort) {
+  int listener = listen_on_loopback(0, 4);
+  set_setting_u32("TCP Port", bound_port(listener));
+  ASSERT_EQ(0, tkcmdset_connect(0, kProduct, "127.0.0.1"));
+  int peer = accept(listener, nullptr, nullptr);
+  const linger reset{1, 0};
+  ASSERT_EQ(0, setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset));
+  close(peer);
+  close(listener);
+  uint16_t word = 0;
+  EXPECT_NE(0, tkcmdset_status(0, &word));  // meets the reset
+  EXPECT_EQ(TKTCP_SOCKET_ERR, tkcmdset_shutdown(0));
   EXPECT_EQ(TKTCP_INVALID_PORT_ERR, tkcmdset_shutdown(0));
 }
 

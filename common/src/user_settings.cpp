@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace common {
 
@@ -33,6 +34,14 @@ bool config_home(HomeLookup lookup, char (&path)[PATH_MAX]) {
     return std::snprintf(path, sizeof path, "%s", xdg) < static_cast<int>(sizeof path);
   }
   return home_path(lookup, "/.config", path);
+}
+
+bool settings_key_path(HomeLookup lookup, const char* name, char (&path)[PATH_MAX]) {
+  if (!config_home(lookup, path)) return false;
+  const size_t used = std::strlen(path);
+  const int n =
+      std::snprintf(path + used, sizeof path - used, "/%s/%s", kSettingsVendorFolder, name);
+  return n >= 0 && static_cast<size_t>(n) < sizeof path - used;
 }
 
 int open_settings_key(const char* path) { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }

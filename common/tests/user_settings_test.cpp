@@ -108,4 +108,16 @@ TEST_F(UserSettings, TheConfigurationFolderFollowsXdgThenHome) {
   EXPECT_EQ(std::string(path).rfind("/.config"), std::string(path).size() - 8);
 }
 
+// Both libraries find a key here, so that one setting serves both; a path
+// that does not fit is no key rather than a cut one.
+TEST_F(UserSettings, AKeyIsAFolderInTheVendorFolder) {
+  char path[PATH_MAX];
+  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  ASSERT_TRUE(common::settings_key_path(common::HomeLookup::Environment, "some-key", path));
+  EXPECT_EQ(std::string(path),
+            std::string("/xdg/config/") + common::kSettingsVendorFolder + "/some-key");
+  const std::string long_name(PATH_MAX - 20, 'k');
+  EXPECT_FALSE(common::settings_key_path(common::HomeLookup::Environment, long_name.c_str(), path));
+}
+
 }  // namespace

@@ -1,8 +1,5 @@
 #include "settings.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "common/user_settings.h"
 #include "kdx8.h"
 
@@ -18,11 +15,7 @@ constexpr common::SettingsRules kSettingsRules{
 
 bool read_tcp_u32(const char* value, uint32_t* number) {
   char path[PATH_MAX];
-  if (!common::config_home(kSettingsRules.home, path)) return false;
-  const size_t used = std::strlen(path);
-  const int n = std::snprintf(path + used, sizeof path - used, "/%s/%s",
-                              common::kSettingsVendorFolder, common::kTcpSettingsKey);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return false;
+  if (!common::settings_key_path(kSettingsRules.home, common::kTcpSettingsKey, path)) return false;
   const int key = common::open_settings_key(path);
   if (key < 0) return false;
   const bool read = common::read_setting_u32(kSettingsRules, key, value, number);

@@ -194,6 +194,19 @@ bool write_record(int fd, const LockRecord& record, const char* path) {
   return true;
 }
 
+// Shared between processes, and handed over when its holder dies.  0 or
+// the error.
+int init_shared_mutex(pthread_mutex_t* mutex) {
+  pthread_mutexattr_t attributes;
+  int error = pthread_mutexattr_init(&attributes);
+  if (error != 0) return error;
+  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+  error = pthread_mutex_init(mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  return error;
+}
+
 // Only under the exclusive file lock.
 bool make_segment(int fd, const char* path, LockRecord* record, SharedLock** shared) {
   int segment = shmget(IPC_PRIVATE, sizeof(SharedLock), IPC_CREAT | IPC_EXCL | 0600);
@@ -208,12 +221,8 @@ bool make_segment(int fd, const char* path, LockRecord* record, SharedLock** sha
     return false;
   }
   auto* lock = static_cast<SharedLock*>(mapped);
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-  int failed = pthread_mutex_init(&lock->mutex, &attributes);
-  pthread_mutexattr_destroy(&attributes);
+  const int failed = init_shared_mutex(&lock->mutex);
+  if (failed != 0) note_folder_error(Folder::Locks, path, "cannot have a lock made", failed);
   record->magic = kMagic;
   record->layout = kLayout;
   record->segment = segment;
@@ -319,12 +328,11 @@ LockResult attach_process_only(PortSlot& slot) {
     return LockResult::Failed;
   }
   auto* lock = static_cast<SharedLock*>(mapped);
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-  pthread_mutex_init(&lock->mutex, &attributes);
-  pthread_mutexattr_destroy(&attributes);
+  if (int failed = init_shared_mutex(&lock->mutex)) {
+    note_folder_error(Folder::Locks, "", "could be found, and no lock could be made", failed);
+    munmap(mapped, sizeof(SharedLock));
+    return LockResult::Failed;
+  }
   slot.process_only = true;
   slot.shared.store(lock, std::memory_order_release);
   return LockResult::Acquired;

@@ -45,16 +45,12 @@ bool write_all(int fd, const void* bytes, size_t length) {
 
 int open_settings_key(const char* name) {
   char path[PATH_MAX];
-  if (!common::config_home(kSettingsRules.home, path)) {
+  if (!common::settings_key_path(kSettingsRules.home, name, path)) {
     note_folder(Folder::Settings, "",
                 "could be found (no XDG_CONFIG_HOME, no home folder): the default settings "
                 "are used and not stored");
     return -1;
   }
-  size_t used = std::strlen(path);
-  int n =
-      std::snprintf(path + used, sizeof path - used, "/%s/%s", common::kSettingsVendorFolder, name);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof path - used) return -1;
   int key = make_folders(path) ? common::open_settings_key(path) : -1;
   if (key < 0) {
     note_folder_error(Folder::Settings, path,

@@ -43,6 +43,11 @@ struct SettingsRules {
 // .config, since XDG says to ignore a relative XDG_CONFIG_HOME.
 bool config_home(HomeLookup lookup, char (&path)[PATH_MAX]);
 
+// path = the folder of the key `name` (one path component) in the vendor
+// folder of the configuration folder.  False when there is no configuration
+// folder or the path is too long.
+bool settings_key_path(HomeLookup lookup, const char* name, char (&path)[PATH_MAX]);
+
 // A directory descriptor on an existing key folder, or -1.
 int open_settings_key(const char* path);
 void close_settings_key(int key);
