@@ -34,6 +34,7 @@ _FIRMWARE = re.compile(r"6300-000917-004\.(\d{0,3})")
 # Above this revision the controller keeps its slew rates and differential
 # inputs in a settings block read only at power-up.
 _LAST_OLD_FIRMWARE_REVISION = 10
+_UNREAD_MARK = 0xFF
 
 
 # The USB controllers this process holds open by position, so that a listing
@@ -390,12 +391,21 @@ class Controller:
         return self._run(body, "reading the device settings")
 
     def _read_settings(self) -> tuple[DeviceSettings, Any]:
-        slew, differential = (c_uint8 * 2)(), (c_uint8 * 2)()
+        # The first generation succeeds without its channel block when it
+        # cannot read it or the block fails its check, and leaves these
+        # bytes as they were: a flag it reads is 0 or 1, never the mark.
+        slew = (c_uint8 * 2)()
+        differential = (c_uint8 * 2)(_UNREAD_MARK, _UNREAD_MARK)
         limit48v, spare = c_uint8(), c_uint8()
         status = lib.api_get_configuration(self._port, slew, differential, byref(limit48v),
                                            byref(spare))
         if status != 0:
             raise self._failure(f"reading the device settings of {self.name}", status)
+        if self.generation == 1 and differential[0] == _UNREAD_MARK:
+            raise ControllerError(
+                f"reading the device settings of {self.name}",
+                text="the controller's channel block, which holds the slew rates and "
+                     "differential inputs, cannot be read or fails its check")
         settings = DeviceSettings(Slew(slew[0] & 3), Slew(slew[1] & 3), bool(differential[0]),
                                   bool(differential[1]), bool(limit48v.value))
         return settings, (slew, differential, limit48v)
