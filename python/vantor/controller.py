@@ -14,7 +14,8 @@ from ._library import lib
 from .errors import (UDEV_HINT, ControllerError, LimitError, NotFoundError,
                      PermissionDeniedError, SharedStateError, error_for,
                      status_name, status_text)
-from .output import Output, check_kept, check_light_head, read_channel, write_channel
+from .output import (Output, check_kept, check_light_head, read_channel, read_own_channel,
+                     write_channel)
 from .profiles import PathLike, read_profile, write_profile
 from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked, edge_conflict
 
@@ -375,9 +376,7 @@ class Controller:
         """Writes both outputs' settings (active, or the stored default) into
         a JSON profile that the desktop program reads, replaced atomically."""
         def body() -> tuple[PulseSettings, PulseSettings]:
-            with _shared.library_lock:
-                self._own_library_state()
-                return read_channel(self, 1, default), read_channel(self, 2, default)
+            return read_own_channel(self, 1, default), read_own_channel(self, 2, default)
         write_profile(path, *self._run(body, "reading the settings"))
 
     # ---- device and network settings -----------------------------------------
