@@ -11,13 +11,12 @@ from typing import Any, Callable, Optional, TypeVar, Union
 from . import _shared
 from ._calls import run_with_deadline, text, text_buffer
 from ._library import lib
-from .errors import (UDEV_HINT, ControllerError, LimitError, NotFoundError,
-                     PermissionDeniedError, SharedStateError, error_for,
-                     status_name, status_text)
-from .output import (Output, check_kept, check_light_head, read_channel, read_own_channel,
-                     write_channel)
+from .errors import (UDEV_HINT, ControllerError, NotFoundError, PermissionDeniedError,
+                     SharedStateError, error_for, status_name, status_text)
+from .output import (Output, check_edges, check_kept, check_light_head, read_channel,
+                     read_own_channel, write_channel)
 from .profiles import PathLike, read_profile, write_profile
-from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked, edge_conflict
+from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked
 
 T = TypeVar("T")
 
@@ -358,11 +357,7 @@ class Controller:
             with _shared.library_lock:
                 self._own_library_state()
                 for output in (1, 2):
-                    refusal = edge_conflict(output, pair[output - 1], pair[2 - output])
-                    if refusal:
-                        raise LimitError(refusal + "; nothing was written", "trigger",
-                                         pair[output - 1].trigger, pair[2 - output].trigger,
-                                         output)
+                    check_edges(output, pair[output - 1], pair[2 - output])
                     check_light_head(self, output, pair[output - 1], only_width=False)
                 for output in (1, 2):
                     write_channel(self, output, pair[output - 1], store_default=True)

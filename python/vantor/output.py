@@ -56,6 +56,15 @@ def write_channel(c: "Controller", output: int, settings: PulseSettings,
             raise c._failure(f"storing the default settings of output {output}", status)
 
 
+def check_edges(output: int, settings: PulseSettings, other: PulseSettings) -> None:
+    """Refuses settings whose trigger edge differs from the other output's
+    on a shared trigger input."""
+    refusal = edge_conflict(output, settings, other)
+    if refusal:
+        raise LimitError(refusal + "; nothing was written", "trigger", settings.trigger,
+                         other.trigger, output)
+
+
 def check_light_head(c: "Controller", output: int, settings: PulseSettings,
                      only_width: bool) -> None:
     """Refuses settings beyond the light head's limits, as the controller
@@ -192,11 +201,7 @@ class Output:
                 c._own_library_state()
                 asked = with_changes(base or read_channel(c, n, False), changes, n)
                 if base is not None or "input" in changes or "trigger" in changes:
-                    other = read_channel(c, 3 - n, False)
-                    refusal = edge_conflict(n, asked, other)
-                    if refusal:
-                        raise LimitError(refusal + "; nothing was written", "trigger",
-                                         asked.trigger, other.trigger, n)
+                    check_edges(n, asked, read_channel(c, 3 - n, False))
                 only_width = base is None and "pulse_width" in changes and "current" not in changes
                 check_light_head(c, n, asked, only_width)
                 write_channel(c, n, asked, save)
