@@ -11,8 +11,9 @@ from typing import Any, Callable, Optional, TypeVar, Union
 from . import _shared
 from ._calls import run_with_deadline, text, text_buffer
 from ._library import lib
-from .errors import (UDEV_HINT, ControllerError, NotFoundError, PermissionDeniedError,
-                     SharedStateError, error_for, status_name, status_text)
+from .errors import (DEVICE_NOT_FOUND, NOT_FOUND_CODES, UDEV_HINT, ControllerError, NotFoundError,
+                     PermissionDeniedError, SharedStateError, error_for, status_name,
+                     status_text)
 from .output import (Output, check_edges, check_kept, check_light_head, read_channel,
                      read_own_channel, write_channel)
 from .profiles import PathLike, read_profile, write_profile
@@ -156,7 +157,7 @@ class Controller:
     def _open_failure(self, status: int) -> ControllerError:
         if self._host is not None:
             return error_for(f"cannot open {self.name}", status)
-        error = error_for(f"no controller at {self.name}" if status in (55335, 35532)
+        error = error_for(f"no controller at {self.name}" if status in NOT_FOUND_CODES
                           else f"cannot open {self.name}", status)
         if not isinstance(error, NotFoundError) and lib.api_usb_access_denied():
             return PermissionDeniedError(
@@ -172,7 +173,8 @@ class Controller:
         if self._serial_asked is not None and self._serial != self._serial_asked:
             # Without a device of that serial number the libraries take the
             # port's position instead: that is another controller.
-            raise NotFoundError(f"no controller with serial number {self._serial_asked}", 55335)
+            raise NotFoundError(f"no controller with serial number {self._serial_asked}",
+                                DEVICE_NOT_FOUND)
         if self.generation == 2:
             self._old_firmware = _old_firmware(self._firmware)
             _shared.opened_second_generation(self._old_firmware)

@@ -7,7 +7,7 @@ from typing import TYPE_CHECKING, Any, Optional
 
 from . import _shared
 from ._library import ChannelConfig, lib
-from .errors import AdjustedError, LimitError, is_controller_refusal
+from .errors import AdjustedError, LimitError, is_controller_refusal, status_name
 from .settings import (LONGEST_PULSE_US, Limits, Mode, PulseSettings, checked, describe,
                        differences, edge_conflict, from_record, shortest_decimal, to_record,
                        value_text, with_changes)
@@ -111,7 +111,7 @@ def max_current(c: "Controller", output: int, width: int, held_on: bool) -> floa
         # No limit for a held-on output means no safe current for it.
         raise LimitError(
             f"continuous mode on output {output}: the light head gives no current for an "
-            f"output held on ({c._failure('', status).name}); nothing was written",
+            f"output held on ({status_name(status, c.generation)}); nothing was written",
             "mode", Mode.CONTINUOUS, None, output)
     if status != 0:
         raise c._failure(f"reading the limits of output {output}", status)
