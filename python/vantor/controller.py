@@ -98,8 +98,8 @@ class Controller:
     of its own, the libraries serialise the traffic of each port, and the
     package serialises the calls that use the library's process-wide state
     (opening, closing, channel and device settings) with a lock of its own.
-    Status reads, triggers, limits, error queues, light heads and network
-    settings run in parallel.
+    Status reads, triggers, the limits of settings passed in, error queues,
+    light heads and network settings run in parallel.
     """
 
     def __init__(self, *, host: Optional[str], usb: Optional[int], serial: Optional[str],
