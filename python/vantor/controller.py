@@ -351,6 +351,9 @@ class Controller:
         unless ``accept_adjusted``.
         """
         if isinstance(profile, (tuple, list)):
+            if len(profile) != 2 or not all(isinstance(s, PulseSettings) for s in profile):
+                raise TypeError("program takes a profile's path or a pair of "
+                                "vantor.PulseSettings, one for each output")
             pair = (checked(profile[0], 1), checked(profile[1], 2))
         else:
             pair = read_profile(profile)
