@@ -40,6 +40,8 @@ def discover(interfaces: Optional[Iterable[str]] = None) -> list[str]:
     coming, at most 10 s).  Searches of several threads run one after the
     other.
     """
+    if isinstance(interfaces, (str, bytes)):
+        raise TypeError(f"interfaces={interfaces!r}: takes a list of interface names")
     addresses = (c_uint32 * _MOST_ADDRESSES)()
     count = c_uint16()
     with _shared.discovery_lock:
