@@ -448,6 +448,7 @@ VANTORLIB_API uint16_t api_set_stored_data(uint8_t port, const uint8_t* data, ui
 
 /** Reads the user data word (special function 112) and splits it: a bits 0
  * to 11, b 12-15, c 16-19, d 20-23, e 24-27, f 28-31.  Any pointer may be
+ * NULL.
  * @param port  0 to 49.
  * @param a  receives bits 0 to 11, or NULL.
  * @param b  receives bits 12 to 15, or NULL.
@@ -455,7 +456,7 @@ VANTORLIB_API uint16_t api_set_stored_data(uint8_t port, const uint8_t* data, ui
  * @param d  receives bits 20 to 23, or NULL.
  * @param e  receives bits 24 to 27, or NULL.
  * @param f  receives bits 28 to 31, or NULL.
- * NULL.  @returns 0 or the command's status (results then untouched). */
+ * @returns 0 or the command's status (results then untouched). */
 VANTORLIB_API uint16_t api_get_user_data(uint8_t port, uint16_t* a, uint8_t* b, uint8_t* c,
                                          uint8_t* d, uint8_t* e, uint8_t* f);
 

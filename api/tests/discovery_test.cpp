@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,7 +42,13 @@ struct SearchResult {
   uint16_t count = 0xFFFF;
   uint32_t addresses[8] = {};
   long elapsed_ms = -1;
+  long descriptors_gained = -1;  // left open by the search
 };
+
+long open_descriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return std::distance(begin(entries), end(entries));
+}
 
 // What the far side saw of the question.
 struct Question {
@@ -174,11 +181,13 @@ class Discovery : public ::testing::Test {
       setenv("VANTOR_DISCOVERY_INTERFACES", confine.c_str(), 1);
       SearchResult result;
       std::vector<uint32_t> addresses(max == 0 ? 1 : max, 0);
+      const long descriptors = open_descriptors();
       const auto start = std::chrono::steady_clock::now();
       result.status = api_get_vantor_addrs(addresses.data(), max, &result.count);
       result.elapsed_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::steady_clock::now() - start)
                                                 .count());
+      result.descriptors_gained = open_descriptors() - descriptors;
       for (size_t i = 0; i < 8 && i < result.count; ++i) result.addresses[i] = addresses[i];
       return write(results[1], &result, sizeof result) == sizeof result ? 0 : 1;
     });
@@ -223,6 +232,7 @@ TEST_F(Discovery, FullListStopsTheSearchAtOnce) {
   ASSERT_EQ(result.count, 1);
   EXPECT_EQ(result.addresses[0], ipv4("192.168.77.2"));
   EXPECT_LT(result.elapsed_ms, 800);  // no quiet second waited for
+  EXPECT_EQ(result.descriptors_gained, 0);
 }
 
 TEST_F(Discovery, NoAnswerGivesAnEmptyListAfterAboutOneSecond) {
@@ -307,6 +317,7 @@ TEST_F(Discovery, SearchesAllAdaptersAtOnceAndKeepsTheirOrder) {
   EXPECT_EQ(result.addresses[2], ipv4("192.168.78.2"));
   EXPECT_EQ(result.addresses[3], ipv4("192.168.79.2"));
   EXPECT_LT(result.elapsed_ms, 2200);  // one adapter after another: over 3 s
+  EXPECT_EQ(result.descriptors_gained, 0);
 }
 
 TEST(DiscoveryArguments, MissingListIsRefused) {

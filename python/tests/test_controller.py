@@ -106,3 +106,14 @@ def test_one_edge_per_trigger_input(target):
     controller.output(1).write(**PULSE)
     with pytest.raises(vantor.LimitError, match="two outputs on one input use one edge"):
         controller.output(2).write(**{**PULSE, "trigger": vantor.Edge.FALLING})
+
+
+def test_program_takes_exactly_a_pair(simulators):
+    simulator = simulators[2]
+    with simulator.connect("tcp") as controller:
+        before = simulator.request_count()
+        for profile in [(vantor.PulseSettings(),), (vantor.PulseSettings(),) * 3,
+                        [vantor.PulseSettings(), PULSE]]:
+            with pytest.raises(TypeError, match="pair of vantor.PulseSettings"):
+                controller.program(profile)
+        assert simulator.request_count() == before

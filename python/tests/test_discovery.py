@@ -63,6 +63,12 @@ def test_discover_finds_the_controller_once(namespaces):
                                    text=True, timeout=30)
             assert found.returncode == 0, found.stderr
             assert found.stdout.strip() == str([FAR_ADDRESS])
+        # One name as a text is not a list of one-letter names.
+        refused = subprocess.run(["ip", "netns", "exec", near, sys.executable, "-c",
+                                  f"import vantor; vantor.discover({near_link!r})"],
+                                 env=child_environment(), capture_output=True, text=True,
+                                 timeout=30)
+        assert "TypeError" in refused.stderr, refused.stderr
     finally:
         responder.terminate()
         responder.wait(timeout=10)

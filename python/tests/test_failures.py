@@ -121,3 +121,19 @@ def test_refusal_named_by_the_controllers_catalogue(target, opcode, code, name):
     assert type(refused.value) is vantor.ControllerError
     assert (refused.value.code, refused.value.name) == (code, name)
     assert refused.value.text and name in str(refused.value)
+
+
+def test_device_settings_the_controller_could_not_read_are_not_made_up(simulators):
+    # The first generation's read passes over a channel block it cannot
+    # read, leaving the slew rates and differential inputs unknown; a write
+    # built on them would overwrite the stored ones.
+    simulator = simulators[1]
+    read_eeprom, bad_frame = 0x10, 65535
+    with simulator.connect("tcp") as controller:
+        controller.set_settings(slew1=vantor.Slew.FAST, slew2=vantor.Slew.MEDIUM_FAST, diff1=True)
+        stored = controller.settings()
+        for attempt in (controller.settings, lambda: controller.set_settings(limit48v=True)):
+            simulator.fault(read_eeprom, "ErrorResponse", bad_frame, count=1)
+            with pytest.raises(vantor.ControllerError, match="slew rates"):
+                attempt()
+        assert controller.settings() == stored

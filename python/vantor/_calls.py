@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import threading
-from typing import Callable, Optional, TypeVar
+from typing import Callable, TypeVar
 
 from .errors import TimeoutError
 
@@ -58,7 +58,3 @@ def run_with_deadline(body: Callable[[], T], seconds: float, what: str,
     if succeeded:
         return value
     raise value
-
-
-def optional_figure(status: int, value: T) -> Optional[T]:
-    return value if status == 0 else None

@@ -39,7 +39,6 @@ _DECLARATIONS = {
     "api_shutdown": (_status, [c_uint8]),
     "api_get_errors": (_status, [c_uint8, POINTER(c_uint16), _u8p]),
     "api_get_vantor_version": (_status, [c_uint8, c_char_p, c_char_p, c_char_p]),
-    "api_get_dll_version": (c_uint16, []),
     "api_usb_access_denied": (c_int, []),
     "api_get_channel_config": (_status, [c_uint8, c_uint8, c_uint8, POINTER(ChannelConfig)]),
     "api_set_channel_config": (_status, [c_uint8, c_uint8, c_uint8, POINTER(ChannelConfig)]),

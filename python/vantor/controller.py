@@ -11,12 +11,13 @@ from typing import Any, Callable, Optional, TypeVar, Union
 from . import _shared
 from ._calls import run_with_deadline, text, text_buffer
 from ._library import lib
-from .errors import (UDEV_HINT, ControllerError, LimitError, NotFoundError,
-                     PermissionDeniedError, SharedStateError, error_for,
-                     status_name, status_text)
-from .output import Output, check_kept, check_light_head, read_channel, write_channel
+from .errors import (DEVICE_NOT_FOUND, NOT_FOUND_CODES, UDEV_HINT, ControllerError, NotFoundError,
+                     PermissionDeniedError, SharedStateError, error_for, status_name,
+                     status_text)
+from .output import (Output, check_edges, check_kept, check_light_head, read_channel,
+                     read_own_channel, write_channel)
 from .profiles import PathLike, read_profile, write_profile
-from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked, edge_conflict
+from .settings import DeviceSettings, NetworkSettings, PulseSettings, Slew, checked
 
 T = TypeVar("T")
 
@@ -34,6 +35,7 @@ _FIRMWARE = re.compile(r"6300-000917-004\.(\d{0,3})")
 # Above this revision the controller keeps its slew rates and differential
 # inputs in a settings block read only at power-up.
 _LAST_OLD_FIRMWARE_REVISION = 10
+_UNREAD_MARK = 0xFF
 
 
 # The USB controllers this process holds open by position, so that a listing
@@ -96,8 +98,8 @@ class Controller:
     of its own, the libraries serialise the traffic of each port, and the
     package serialises the calls that use the library's process-wide state
     (opening, closing, channel and device settings) with a lock of its own.
-    Status reads, triggers, limits, error queues, light heads and network
-    settings run in parallel.
+    Status reads, triggers, the limits of settings passed in, error queues,
+    light heads and network settings run in parallel.
     """
 
     def __init__(self, *, host: Optional[str], usb: Optional[int], serial: Optional[str],
@@ -155,7 +157,7 @@ class Controller:
     def _open_failure(self, status: int) -> ControllerError:
         if self._host is not None:
             return error_for(f"cannot open {self.name}", status)
-        error = error_for(f"no controller at {self.name}" if status in (55335, 35532)
+        error = error_for(f"no controller at {self.name}" if status in NOT_FOUND_CODES
                           else f"cannot open {self.name}", status)
         if not isinstance(error, NotFoundError) and lib.api_usb_access_denied():
             return PermissionDeniedError(
@@ -171,7 +173,8 @@ class Controller:
         if self._serial_asked is not None and self._serial != self._serial_asked:
             # Without a device of that serial number the libraries take the
             # port's position instead: that is another controller.
-            raise NotFoundError(f"no controller with serial number {self._serial_asked}", 55335)
+            raise NotFoundError(f"no controller with serial number {self._serial_asked}",
+                                DEVICE_NOT_FOUND)
         if self.generation == 2:
             self._old_firmware = _old_firmware(self._firmware)
             _shared.opened_second_generation(self._old_firmware)
@@ -348,6 +351,9 @@ class Controller:
         unless ``accept_adjusted``.
         """
         if isinstance(profile, (tuple, list)):
+            if len(profile) != 2 or not all(isinstance(s, PulseSettings) for s in profile):
+                raise TypeError("program takes a profile's path or a pair of "
+                                "vantor.PulseSettings, one for each output")
             pair = (checked(profile[0], 1), checked(profile[1], 2))
         else:
             pair = read_profile(profile)
@@ -356,11 +362,7 @@ class Controller:
             with _shared.library_lock:
                 self._own_library_state()
                 for output in (1, 2):
-                    refusal = edge_conflict(output, pair[output - 1], pair[2 - output])
-                    if refusal:
-                        raise LimitError(refusal + "; nothing was written", "trigger",
-                                         pair[output - 1].trigger, pair[2 - output].trigger,
-                                         output)
+                    check_edges(output, pair[output - 1], pair[2 - output])
                     check_light_head(self, output, pair[output - 1], only_width=False)
                 for output in (1, 2):
                     write_channel(self, output, pair[output - 1], store_default=True)
@@ -374,9 +376,7 @@ class Controller:
         """Writes both outputs' settings (active, or the stored default) into
         a JSON profile that the desktop program reads, replaced atomically."""
         def body() -> tuple[PulseSettings, PulseSettings]:
-            with _shared.library_lock:
-                self._own_library_state()
-                return read_channel(self, 1, default), read_channel(self, 2, default)
+            return read_own_channel(self, 1, default), read_own_channel(self, 2, default)
         write_profile(path, *self._run(body, "reading the settings"))
 
     # ---- device and network settings -----------------------------------------
@@ -390,12 +390,21 @@ class Controller:
         return self._run(body, "reading the device settings")
 
     def _read_settings(self) -> tuple[DeviceSettings, Any]:
-        slew, differential = (c_uint8 * 2)(), (c_uint8 * 2)()
+        # The first generation succeeds without its channel block when it
+        # cannot read it or the block fails its check, and leaves these
+        # bytes as they were: a flag it reads is 0 or 1, never the mark.
+        slew = (c_uint8 * 2)()
+        differential = (c_uint8 * 2)(_UNREAD_MARK, _UNREAD_MARK)
         limit48v, spare = c_uint8(), c_uint8()
         status = lib.api_get_configuration(self._port, slew, differential, byref(limit48v),
                                            byref(spare))
         if status != 0:
             raise self._failure(f"reading the device settings of {self.name}", status)
+        if self.generation == 1 and differential[0] == _UNREAD_MARK:
+            raise ControllerError(
+                f"reading the device settings of {self.name}",
+                text="the controller's channel block, which holds the slew rates and "
+                     "differential inputs, cannot be read or fails its check")
         settings = DeviceSettings(Slew(slew[0] & 3), Slew(slew[1] & 3), bool(differential[0]),
                                   bool(differential[1]), bool(limit48v.value))
         return settings, (slew, differential, limit48v)

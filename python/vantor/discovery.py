@@ -31,12 +31,17 @@ class UsbController:
 
 def discover(interfaces: Optional[Iterable[str]] = None) -> list[str]:
     """The IPv4 addresses of the second-generation controllers that answer
-    the network search, in order of arrival, each once.
+    the network search, each once: interface by interface, each interface's
+    in the order they answered.
 
     The search asks on every local interface with a private IPv4 address,
-    or only on the named ``interfaces``, and takes about one second per
-    interface.  Searches of several threads run one after the other.
+    or only on the named ``interfaces``, all at once, and takes about one
+    second however many interfaces there are (longer while answers keep
+    coming, at most 10 s).  Searches of several threads run one after the
+    other.
     """
+    if isinstance(interfaces, (str, bytes)):
+        raise TypeError(f"interfaces={interfaces!r}: takes a list of interface names")
     addresses = (c_uint32 * _MOST_ADDRESSES)()
     count = c_uint16()
     with _shared.discovery_lock:

@@ -13,7 +13,7 @@ from ._library import lib
 DEVICE_NOT_FOUND = 55335  # second generation, USB
 KDX8_DEVICE_NOT_FOUND = 35532
 NOT_ON_FIRST_GENERATION = 45525  # vantorlib's own, without a catalogue row
-_NOT_FOUND = {DEVICE_NOT_FOUND, KDX8_DEVICE_NOT_FOUND}
+NOT_FOUND_CODES = {DEVICE_NOT_FOUND, KDX8_DEVICE_NOT_FOUND}
 # Nothing answers at the address: socket, name, refused connection.
 _NOTHING_AT_ADDRESS = {54735, 54734, 35529, 35530}
 _TIME_OUTS = {55429, 55432, 54733, 35523, 35528}
@@ -167,7 +167,7 @@ class AdjustedError(Exception):
 
 def error_for(what: str, code: int, generation: Optional[int] = None) -> ControllerError:
     """The exception that fits a failed call's status."""
-    if code in _NOT_FOUND or code in _NOTHING_AT_ADDRESS:
+    if code in NOT_FOUND_CODES or code in _NOTHING_AT_ADDRESS:
         return NotFoundError(what, code, generation)
     if code in _BUSY:
         return BusyError(what, code, generation)

@@ -6,12 +6,11 @@ from ctypes import byref, c_float, c_uint16, c_uint32
 from typing import TYPE_CHECKING, Any, Optional
 
 from . import _shared
-from ._calls import optional_figure
 from ._library import ChannelConfig, lib
-from .errors import AdjustedError, LimitError, is_controller_refusal
+from .errors import AdjustedError, LimitError, is_controller_refusal, status_name
 from .settings import (LONGEST_PULSE_US, Limits, Mode, PulseSettings, checked, describe,
-                       differences, edge_conflict, from_record, to_record, value_text,
-                       with_changes)
+                       differences, edge_conflict, from_record, shortest_decimal, to_record,
+                       value_text, with_changes)
 
 if TYPE_CHECKING:
     from .controller import Controller
@@ -28,6 +27,14 @@ def read_channel(c: "Controller", output: int, default: bool) -> PulseSettings:
     if status != 0:
         raise c._failure(f"reading the settings of output {output}", status)
     return from_record(record)
+
+
+def read_own_channel(c: "Controller", output: int, default: bool) -> PulseSettings:
+    """read_channel with the library's process-wide state made the
+    controller's own first, under the lock that guards that state."""
+    with _shared.library_lock:
+        c._own_library_state()
+        return read_channel(c, output, default)
 
 
 def write_channel(c: "Controller", output: int, settings: PulseSettings,
@@ -47,6 +54,15 @@ def write_channel(c: "Controller", output: int, settings: PulseSettings,
                                             byref(record))
         if status != 0:
             raise c._failure(f"storing the default settings of output {output}", status)
+
+
+def check_edges(output: int, settings: PulseSettings, other: PulseSettings) -> None:
+    """Refuses settings whose trigger edge differs from the other output's
+    on a shared trigger input."""
+    refusal = edge_conflict(output, settings, other)
+    if refusal:
+        raise LimitError(refusal + "; nothing was written", "trigger", settings.trigger,
+                         other.trigger, output)
 
 
 def check_light_head(c: "Controller", output: int, settings: PulseSettings,
@@ -95,11 +111,11 @@ def max_current(c: "Controller", output: int, width: int, held_on: bool) -> floa
         # No limit for a held-on output means no safe current for it.
         raise LimitError(
             f"continuous mode on output {output}: the light head gives no current for an "
-            f"output held on ({c._failure('', status).name}); nothing was written",
+            f"output held on ({status_name(status, c.generation)}); nothing was written",
             "mode", Mode.CONTINUOUS, None, output)
     if status != 0:
         raise c._failure(f"reading the limits of output {output}", status)
-    return from_record(ChannelConfig(current=value.value)).current
+    return shortest_decimal(value.value)
 
 
 def check_kept(output: int, asked: PulseSettings, kept: PulseSettings,
@@ -122,12 +138,8 @@ class Output:
     def read(self, default: bool = False) -> PulseSettings:
         """The output's active settings, or with ``default`` its stored default."""
         c = self._controller
-
-        def body() -> PulseSettings:
-            with _shared.library_lock:
-                c._own_library_state()
-                return read_channel(c, self.number, default)
-        return c._run(body, f"reading the settings of output {self.number}")
+        return c._run(lambda: read_own_channel(c, self.number, default),
+                      f"reading the settings of output {self.number}")
 
     def limits(self, settings: Optional[PulseSettings] = None) -> Limits:
         """The limits the controller computes for ``settings`` (by default
@@ -137,12 +149,14 @@ class Output:
         n = self.number
 
         def figure(status: int, value: Any) -> Any:
+            # A figure the controller cannot compute is None; a failure to
+            # reach it raises.
             if status != 0 and not is_controller_refusal(status):
                 raise c._failure(f"reading the limits of output {n}", status)
-            return optional_figure(status, value)
+            return value.value if status == 0 else None
 
         def body() -> Limits:
-            s = settings if settings is not None else self.read()
+            s = settings if settings is not None else read_own_channel(c, n, False)
             current, width, rate = c_float(), c_uint32(), c_uint16()
             max_current = max_width = max_rate = None
             if s.pulse_width > 0:
@@ -154,11 +168,8 @@ class Output:
             if s.pulse_width > 0 and s.current > 0:
                 max_rate = figure(lib.api_calc_max_freq(c._port, n, s.pulse_width, s.current,
                                                         byref(rate)), rate)
-            return Limits(
-                from_record(ChannelConfig(current=max_current.value)).current
-                if max_current is not None else None,
-                max_width.value if max_width is not None else None,
-                max_rate.value if max_rate is not None else None)
+            return Limits(shortest_decimal(max_current) if max_current is not None else None,
+                          max_width, max_rate)
         return c._run(body, f"reading the limits of output {n}")
 
     def write(self, settings: Optional[PulseSettings] = None, save: bool = False, *,
@@ -190,11 +201,7 @@ class Output:
                 c._own_library_state()
                 asked = with_changes(base or read_channel(c, n, False), changes, n)
                 if base is not None or "input" in changes or "trigger" in changes:
-                    other = read_channel(c, 3 - n, False)
-                    refusal = edge_conflict(n, asked, other)
-                    if refusal:
-                        raise LimitError(refusal + "; nothing was written", "trigger",
-                                         asked.trigger, other.trigger, n)
+                    check_edges(n, asked, read_channel(c, 3 - n, False))
                 only_width = base is None and "pulse_width" in changes and "current" not in changes
                 check_light_head(c, n, asked, only_width)
                 write_channel(c, n, asked, save)
