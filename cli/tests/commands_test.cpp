@@ -199,8 +199,14 @@ TEST_F(SecondGeneration, ErrorsListTheQueueWithCatalogueNames) {
 TEST_F(SecondGeneration, ErrorsTakenBeforeAFailedReadAreHandedOn) {
   constexpr uint8_t kGetErrors = 0x9A;
   start(2);
-  for (const bool json : {false, true}) {
-    SCOPED_TRACE(json ? "json" : "text");
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"errors"}, false},
+      {{"errors"}, true},
+      {{"watch", "--count", "1"}, false},
+      {{"watch", "--count", "1"}, true},
+  };
+  for (const auto& [command, json] : cases) {
+    SCOPED_TRACE(command[0] + (json ? " --json" : ""));
     sim().controller().clear_faults();
     sim().controller().clear_log();
     gen2().push_error(65185);
@@ -220,13 +226,14 @@ TEST_F(SecondGeneration, ErrorsTakenBeforeAFailedReadAreHandedOn) {
       sim().controller().set_fault(kGetErrors,
                                    vantorsim::Fault{vantorsim::FaultKind::ErrorResponse, 65122});
     });
-    std::vector<std::string> line = {"--host", "127.0.0.1", "errors"};
+    std::vector<std::string> line = {"--host", "127.0.0.1"};
+    line.insert(line.end(), command.begin(), command.end());
     if (json) line.push_back("--json");
     const auto result = run(line);
     arm.join();
     EXPECT_NE(result.exit_code, 0);
     EXPECT_NE(result.out.find("TKLIGHT_NOT_PRESENT_ERR"), std::string::npos) << result.out;
-    if (json) {
+    if (json && command[0] == "errors") {
       const QJsonObject document =
           QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
       EXPECT_EQ(document["errors"].toArray().size(), 1) << result.out;
