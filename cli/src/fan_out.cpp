@@ -257,6 +257,11 @@ void print_text(const Worker& w) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+}
+
+// A worker's messages reach our standard error in text and JSON alike, as
+// a command run on one controller leaves its own there.
+void pass_on_messages(const Worker& w) {
   std::string err = w.err;
   pass_lines(w, &err, true, stream_line);
 }
@@ -367,6 +372,7 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
     if (w.address.empty()) continue;  // never started: a stop came first
     if (w.exit_code != 0 && exit_code == 0) exit_code = w.exit_code;
     if (streams) continue;
+    pass_on_messages(w);
     if (in.json) {
       results.append(worker_json(w));
     } else {
