@@ -41,6 +41,9 @@ struct Worker {
 
 volatile sig_atomic_t g_stop_signal = 0;
 
+// Why standard output took no more of a stream; empty while it takes it.
+std::string g_stream_problem;
+
 // worker_input's answer where the workers read nothing.
 constexpr int kNoInput = -2;
 
@@ -224,7 +227,13 @@ void stream_line(const Worker& w, const std::string& line, bool is_error) {
   }
   // A JSON sample names its controller itself.
   out() << (line.rfind('{', 0) == 0 ? "" : w.address + ": ") << line << "\n";
-  flush_output();
+  const std::string problem = flush_output();
+  // A reader that went away ends the watch of every controller, as it ends
+  // the watch of one.
+  if (!problem.empty() && g_stream_problem.empty()) {
+    g_stream_problem = problem;
+    g_stop_signal = SIGTERM;
+  }
 }
 
 QJsonObject worker_json(const Worker& w) {
@@ -365,6 +374,10 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
       hosts, [&](const std::string& address) { return worker_words(argc, argv, address); }, in.jobs,
       input_fd, streams ? stream_line : nullptr);
   if (input_fd >= 0) close(input_fd);
+  if (!g_stream_problem.empty()) {
+    report("cannot write to standard output: " + g_stream_problem);
+    return EX_IOERR;
+  }
 
   int exit_code = 0;
   QJsonArray results;

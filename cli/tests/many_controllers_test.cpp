@@ -98,6 +98,17 @@ TEST_F(ManyControllers, EachControllersMessagesReachStandardError) {
   }
 }
 
+TEST_F(ManyControllers, WatchEndsWhenItsReaderGoesAway) {
+  const std::string first = address(start(2, {}, "device0"));
+  const std::string second = address(start(2, {}, "device1"));
+  // Bounded, so that a watch that went on would still end.
+  const auto result =
+      run({"--host", first, "--host", second, "watch", "--interval", "100", "--count", "100"},
+          {"bash", "-c", "\"$@\" | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}", "bash"});
+  EXPECT_EQ(result.exit_code, EX_IOERR) << result.err;
+  EXPECT_NE(result.err.find("cannot write to standard output"), std::string::npos) << result.err;
+}
+
 TEST_F(ManyControllers, FailuresAreJsonToo) {
   const auto result = run({"--host", "127.0.0.1:1", "--json", "info"});
   EXPECT_EQ(result.exit_code, EX_UNAVAILABLE);
