@@ -158,6 +158,8 @@ bool start(Worker* w, const std::vector<std::string>& words, int input_fd) {
   if (spawned != 0) {
     close(out[0]);
     close(err[0]);
+    // posix_spawn answers with the error rather than setting errno.
+    errno = spawned;
     return false;
   }
   w->out_fd = out[0];
@@ -169,11 +171,17 @@ using LineSink = void (*)(const Worker&, const std::string& line, bool is_error)
 using WordsFor = std::function<std::vector<std::string>(const std::string& address)>;
 
 // Hands each complete line of text on as it comes, for a command that
-// streams (watch); the rest stays in text.
-void pass_lines(const Worker& w, std::string* text, bool is_error, LineSink sink) {
+// streams (watch); the rest stays in text until the pipe's end, where it is
+// a line of its own.
+void pass_lines(const Worker& w, std::string* text, bool is_error, LineSink sink,
+                bool at_end = false) {
   for (size_t end = text->find('\n'); end != std::string::npos; end = text->find('\n')) {
     sink(w, text->substr(0, end), is_error);
     text->erase(0, end + 1);
+  }
+  if (at_end && !text->empty()) {
+    sink(w, *text, is_error);
+    text->clear();
   }
 }
 
@@ -206,13 +214,16 @@ void collect(std::vector<Worker>& workers, LineSink sink) {
       if (sink != nullptr) pass_lines(w, &text, is_error, sink);
       continue;
     }
+    if (sink != nullptr) pass_lines(w, &text, is_error, sink, true);
     close(fds[i].fd);
     (is_error ? w.err_fd : w.out_fd) = -1;
   }
   for (Worker& w : workers) {
     if (w.pid < 0 || w.done || w.out_fd >= 0 || w.err_fd >= 0) continue;
     int status = 0;
-    waitpid(w.pid, &status, 0);
+    // A stop signal arriving now must not pass for the worker's success.
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
     w.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     w.done = true;
   }
@@ -272,7 +283,7 @@ void print_text(const Worker& w) {
 // a command run on one controller leaves its own there.
 void pass_on_messages(const Worker& w) {
   std::string err = w.err;
-  pass_lines(w, &err, true, stream_line);
+  pass_lines(w, &err, true, stream_line, true);
 }
 
 void stop_workers(std::vector<Worker>& workers, int signal_number) {
