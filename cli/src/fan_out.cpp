@@ -252,11 +252,14 @@ QJsonObject worker_json(const Worker& w) {
                     {"exitStatus", w.exit_code},
                     {"schemaVersion", kSchemaVersion}};
   const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(w.out)).object();
+  QJsonObject result = document;
+  result.remove("schemaVersion");
+  result.remove("error");
   if (document.contains("error")) {
     entry.insert("error", document.value("error"));
+    // What the command took before it failed (error queue entries) stays.
+    if (!result.isEmpty()) entry.insert("result", result);
   } else if (w.exit_code == 0 || !document.isEmpty()) {
-    QJsonObject result = document;
-    result.remove("schemaVersion");
     entry.insert("result", result);
   } else {
     // No document at all: the worker could not say more than its message.

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <algorithm>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "cli_fixture.h"
 #include "vantorclient/profile_file.h"
@@ -199,14 +201,17 @@ TEST_F(SecondGeneration, ErrorsListTheQueueWithCatalogueNames) {
 TEST_F(SecondGeneration, ErrorsTakenBeforeAFailedReadAreHandedOn) {
   constexpr uint8_t kGetErrors = 0x9A;
   start(2);
-  const std::pair<std::vector<std::string>, bool> cases[] = {
-      {{"errors"}, false},
-      {{"errors"}, true},
-      {{"watch", "--count", "1"}, false},
-      {{"watch", "--count", "1"}, true},
+  // One controller, and the same one as a list of controllers.
+  const std::string list = temp_file("hosts");
+  std::ofstream(list) << "127.0.0.1\n";
+  const std::vector<std::string> one = {"--host", "127.0.0.1"};
+  const std::vector<std::string> several = {"--hosts", list};
+  const std::tuple<std::vector<std::string>, std::string, bool> cases[] = {
+      {one, "errors", false}, {one, "errors", true}, {several, "errors", true},
+      {one, "watch", false},  {one, "watch", true},
   };
-  for (const auto& [command, json] : cases) {
-    SCOPED_TRACE(command[0] + (json ? " --json" : ""));
+  for (const auto& [where, command, json] : cases) {
+    SCOPED_TRACE(where[0] + " " + command + (json ? " --json" : ""));
     sim().controller().clear_faults();
     sim().controller().clear_log();
     gen2().push_error(65185);
@@ -226,14 +231,15 @@ TEST_F(SecondGeneration, ErrorsTakenBeforeAFailedReadAreHandedOn) {
       sim().controller().set_fault(kGetErrors,
                                    vantorsim::Fault{vantorsim::FaultKind::ErrorResponse, 65122});
     });
-    std::vector<std::string> line = {"--host", "127.0.0.1"};
-    line.insert(line.end(), command.begin(), command.end());
+    std::vector<std::string> line = where;
+    line.push_back(command);
+    if (command == "watch") line.insert(line.end(), {"--count", "1"});
     if (json) line.push_back("--json");
     const auto result = run(line);
     arm.join();
     EXPECT_NE(result.exit_code, 0);
     EXPECT_NE(result.out.find("TKLIGHT_NOT_PRESENT_ERR"), std::string::npos) << result.out;
-    if (json && command[0] == "errors") {
+    if (json && command == "errors" && where == one) {
       const QJsonObject document =
           QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
       EXPECT_EQ(document["errors"].toArray().size(), 1) << result.out;
