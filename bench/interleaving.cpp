@@ -1,5 +1,7 @@
 #include "interleaving.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <string>
 
@@ -27,6 +29,15 @@ std::vector<char*> interleaved_by_default(int argc, char** argv, int repetitions
   if (!given(argc, argv, "--benchmark_report_aggregates_only")) args.push_back(aggregates);
   args.push_back(nullptr);
   return args;
+}
+
+int run_interleaved(int argc, char** argv, int repetitions) {
+  std::vector<char*> args = interleaved_by_default(argc, argv, repetitions);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

@@ -13,4 +13,8 @@ namespace bench {
 // result ends with a null entry, as argv does; pass size() - 1 as argc.
 std::vector<char*> interleaved_by_default(int argc, char** argv, int repetitions);
 
+// The registered benchmarks run with interleaved_by_default's arguments; the
+// exit status for main.
+int run_interleaved(int argc, char** argv, int repetitions);
+
 }  // namespace bench

@@ -8,8 +8,9 @@
 // first-use cost.  The lock folder is on a tmpfs (/dev/shm, as a runtime
 // folder is) or on the disk (/var/tmp, as the home-folder fallback is).
 //
-//   build/default/bin/bench_lock --benchmark_repetitions=10
-//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// The two run interleaved, so that both meet the same load.
+//
+//   build/default/bin/bench_lock
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "bench_environment.h"
+#include "interleaving.h"
 #include "tkcmdset.h"
 #include "vantorsim/gen2_model.h"
 #include "vantorsim/simulator.h"
@@ -78,4 +80,4 @@ BENCHMARK(LaterCommand)->ArgName("disk")->Arg(0)->Arg(1)->Iterations(300)->UseRe
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_interleaved(argc, argv, 10); }

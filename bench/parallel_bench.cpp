@@ -85,10 +85,5 @@ BENCHMARK(ParallelStatus)
 
 int main(int argc, char** argv) {
   bench::scratch_folder();
-  std::vector<char*> args = bench::interleaved_by_default(argc, argv, 5);
-  int count = static_cast<int>(args.size()) - 1;
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_interleaved(argc, argv, 5);
 }

@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +43,18 @@ bool set_flag(bool Invocation::*member, Invocation* invocation) {
   return true;
 }
 
+constexpr const char* kFanOutCommands = "info get set program trigger errors watch";
+
+// Whether the blank-separated names hold command.
+bool listed(const char* names, const std::string& command) {
+  std::istringstream words(names);
+  std::string name;
+  while (words >> name) {
+    if (name == command) return true;
+  }
+  return false;
+}
+
 const std::vector<OptionRule>& option_rules() {
   static const char* kDeviceCommands =
       "info get set program save trigger errors settings network watch";
@@ -66,13 +77,13 @@ const std::vector<OptionRule>& option_rules() {
          in->hosts.push_back(value);
          return true;
        }},
-      {"--hosts", true, "info get set program trigger errors watch",
+      {"--hosts", true, kFanOutCommands,
        [](Invocation* in, const std::string& value) {
          if (value.empty()) return false;
          in->hosts_file = value;
          return true;
        }},
-      {"--jobs", true, "info get set program trigger errors watch",
+      {"--jobs", true, kFanOutCommands,
        [](Invocation* in, const std::string& value) {
          long jobs = 0;
          if (!parse_integer(value, 1, 256, &jobs)) return false;
@@ -142,13 +153,7 @@ const OptionRule* find_rule(const std::string& flag) {
 }
 
 bool takes(const OptionRule& rule, const std::string& command) {
-  if (std::strcmp(rule.commands, "*") == 0) return true;
-  std::istringstream names(rule.commands);
-  std::string name;
-  while (names >> name) {
-    if (name == command) return true;
-  }
-  return false;
+  return std::strcmp(rule.commands, "*") == 0 || listed(rule.commands, command);
 }
 
 // What each command needs beyond its options.
@@ -181,11 +186,7 @@ struct PendingOption {
 
 }  // namespace
 
-bool fans_out(const std::string& command) {
-  static const std::vector<std::string> commands = {"info",    "get",    "set",  "program",
-                                                    "trigger", "errors", "watch"};
-  return std::find(commands.begin(), commands.end(), command) != commands.end();
-}
+bool fans_out(const std::string& command) { return listed(kFanOutCommands, command); }
 
 bool names_several(const Invocation& in) { return in.hosts.size() > 1 || in.hosts_file; }
 

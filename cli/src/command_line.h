@@ -42,15 +42,15 @@ struct Invocation {
   std::vector<std::string> interfaces;
 };
 
-// Fills invocation from argv; false with a message for the user on a
-// command line that cannot be run (unknown command or option, an option the
-// command does not take, a missing or malformed value).
 // The commands that run on several controllers at once.
 bool fans_out(const std::string& command);
 // Whether this invocation names several controllers (several --host, or
 // --hosts).
 bool names_several(const Invocation& in);
 
+// Fills invocation from argv; false with a message for the user on a
+// command line that cannot be run (unknown command or option, an option the
+// command does not take, a missing or malformed value).
 bool parse_command_line(int argc, const char* const* argv, Invocation* invocation,
                         std::string* error);
 

@@ -1,11 +1,11 @@
 // vantorctl config: the settings that the libraries keep for every program
 // of the user, shown and changed through them.
-#include <sysexits.h>
 #include <tkcmdset.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "assignments.h"
 #include "commands.h"
 #include "output.h"
 #include "status_message.h"
@@ -49,13 +49,7 @@ std::string apply(const std::string& assignment, TcpSettings* s) {
 
 int run_config(const Invocation& in) {
   TcpSettings changes;
-  for (const std::string& assignment : in.arguments) {
-    const std::string problem = apply(assignment, &changes);
-    if (!problem.empty()) {
-      report(problem);
-      return EX_USAGE;
-    }
-  }
+  if (const int code = check_assignments(in.arguments, &changes, apply)) return code;
   TcpSettings s;
   uint16_t status = tkcmdset_get_tcp_settings(&s.tcp_port, &s.connect_timeout_ms);
   if (status != 0) return report_failure("reading the stored settings", status);

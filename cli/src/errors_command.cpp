@@ -35,6 +35,12 @@ int hand_on_entries(const Controller& c, size_t count) {
   return EX_IOERR;
 }
 
+QJsonArray entries_json(const std::vector<uint16_t>& codes) {
+  QJsonArray list;
+  for (uint16_t code : codes) list.append(status_json(code));
+  return list;
+}
+
 void print_entries(const Invocation& in, const std::vector<uint16_t>& codes) {
   if (in.clear) {
     if (in.json) {
@@ -45,13 +51,25 @@ void print_entries(const Invocation& in, const std::vector<uint16_t>& codes) {
     return;
   }
   if (in.json) {
-    QJsonArray list;
-    for (uint16_t code : codes) list.append(status_json(code));
-    print_json({{"errors", list}});
+    print_json({{"errors", entries_json(codes)}});
     return;
   }
   if (codes.empty()) out() << "no errors queued\n";
   for (uint16_t code : codes) out() << describe_status(code) << "\n";
+}
+
+// A read that fails part way has taken the entries before it off the
+// controller already: they go out with the failure rather than vanish.
+int fail_after_entries(const Invocation& in, const Controller& c,
+                       const std::vector<uint16_t>& codes, uint16_t status) {
+  const int exit_code = report_failure("reading the error queue of " + c.name(), status);
+  if (in.clear || codes.empty()) return exit_code;
+  if (in.json) {
+    print_json({{"errors", entries_json(codes)}, {"error", failure_json(exit_code)}});
+  } else {
+    print_entries(in, codes);
+  }
+  return exit_code;
 }
 
 }  // namespace
@@ -71,7 +89,7 @@ int run_errors(const Invocation& in) {
       uint16_t code = 0;
       uint8_t count = 0;
       const uint16_t status = api_get_errors(c.port(), &code, &count);
-      if (status != 0) return report_failure("reading the error queue of " + c.name(), status);
+      if (status != 0) return fail_after_entries(in, c, codes, status);
       if (count == 0) break;
       codes.push_back(code);
     }

@@ -41,6 +41,9 @@ struct Worker {
 
 volatile sig_atomic_t g_stop_signal = 0;
 
+// Why standard output took no more of a stream; empty while it takes it.
+std::string g_stream_problem;
+
 // worker_input's answer where the workers read nothing.
 constexpr int kNoInput = -2;
 
@@ -155,6 +158,8 @@ bool start(Worker* w, const std::vector<std::string>& words, int input_fd) {
   if (spawned != 0) {
     close(out[0]);
     close(err[0]);
+    // posix_spawn answers with the error rather than setting errno.
+    errno = spawned;
     return false;
   }
   w->out_fd = out[0];
@@ -166,11 +171,17 @@ using LineSink = void (*)(const Worker&, const std::string& line, bool is_error)
 using WordsFor = std::function<std::vector<std::string>(const std::string& address)>;
 
 // Hands each complete line of text on as it comes, for a command that
-// streams (watch); the rest stays in text.
-void pass_lines(const Worker& w, std::string* text, bool is_error, LineSink sink) {
+// streams (watch); the rest stays in text until the pipe's end, where it is
+// a line of its own.
+void pass_lines(const Worker& w, std::string* text, bool is_error, LineSink sink,
+                bool at_end = false) {
   for (size_t end = text->find('\n'); end != std::string::npos; end = text->find('\n')) {
     sink(w, text->substr(0, end), is_error);
     text->erase(0, end + 1);
+  }
+  if (at_end && !text->empty()) {
+    sink(w, *text, is_error);
+    text->clear();
   }
 }
 
@@ -203,13 +214,16 @@ void collect(std::vector<Worker>& workers, LineSink sink) {
       if (sink != nullptr) pass_lines(w, &text, is_error, sink);
       continue;
     }
+    if (sink != nullptr) pass_lines(w, &text, is_error, sink, true);
     close(fds[i].fd);
     (is_error ? w.err_fd : w.out_fd) = -1;
   }
   for (Worker& w : workers) {
     if (w.pid < 0 || w.done || w.out_fd >= 0 || w.err_fd >= 0) continue;
     int status = 0;
-    waitpid(w.pid, &status, 0);
+    // A stop signal arriving now must not pass for the worker's success.
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
     w.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     w.done = true;
   }
@@ -224,7 +238,13 @@ void stream_line(const Worker& w, const std::string& line, bool is_error) {
   }
   // A JSON sample names its controller itself.
   out() << (line.rfind('{', 0) == 0 ? "" : w.address + ": ") << line << "\n";
-  flush_output();
+  const std::string problem = flush_output();
+  // A reader that went away ends the watch of every controller, as it ends
+  // the watch of one.
+  if (!problem.empty() && g_stream_problem.empty()) {
+    g_stream_problem = problem;
+    g_stop_signal = SIGTERM;
+  }
 }
 
 QJsonObject worker_json(const Worker& w) {
@@ -232,11 +252,14 @@ QJsonObject worker_json(const Worker& w) {
                     {"exitStatus", w.exit_code},
                     {"schemaVersion", kSchemaVersion}};
   const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(w.out)).object();
+  QJsonObject result = document;
+  result.remove("schemaVersion");
+  result.remove("error");
   if (document.contains("error")) {
     entry.insert("error", document.value("error"));
+    // What the command took before it failed (error queue entries) stays.
+    if (!result.isEmpty()) entry.insert("result", result);
   } else if (w.exit_code == 0 || !document.isEmpty()) {
-    QJsonObject result = document;
-    result.remove("schemaVersion");
     entry.insert("result", result);
   } else {
     // No document at all: the worker could not say more than its message.
@@ -257,8 +280,13 @@ void print_text(const Worker& w) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+}
+
+// A worker's messages reach our standard error in text and JSON alike, as
+// a command run on one controller leaves its own there.
+void pass_on_messages(const Worker& w) {
   std::string err = w.err;
-  pass_lines(w, &err, true, stream_line);
+  pass_lines(w, &err, true, stream_line, true);
 }
 
 void stop_workers(std::vector<Worker>& workers, int signal_number) {
@@ -360,6 +388,10 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
       hosts, [&](const std::string& address) { return worker_words(argc, argv, address); }, in.jobs,
       input_fd, streams ? stream_line : nullptr);
   if (input_fd >= 0) close(input_fd);
+  if (!g_stream_problem.empty()) {
+    report("cannot write to standard output: " + g_stream_problem);
+    return EX_IOERR;
+  }
 
   int exit_code = 0;
   QJsonArray results;
@@ -367,6 +399,7 @@ int run_on_each_host(int argc, const char* const* argv, const Invocation& in) {
     if (w.address.empty()) continue;  // never started: a stop came first
     if (w.exit_code != 0 && exit_code == 0) exit_code = w.exit_code;
     if (streams) continue;
+    pass_on_messages(w);
     if (in.json) {
       results.append(worker_json(w));
     } else {

@@ -62,8 +62,8 @@ const std::vector<Command>& commands() {
        "USB controllers and controllers found on the network",
        "Lists the USB controllers of both generations (port, generation, serial number) "
        "and searches the private IPv4 networks of this computer for second-generation "
-       "controllers, which answer with their address. The search takes about one second "
-       "per network interface.",
+       "controllers, which answer with their address. The search takes about one second, "
+       "all network interfaces being asked at once.",
        {{"--no-usb", "Do not look for USB controllers."},
         {"--no-network", "Do not search the network."},
         {"--interface NAME", "Search only this network interface; may be repeated."}}},

@@ -108,8 +108,8 @@ std::vector<NetworkController> identify(const std::vector<std::string>& addresse
   return list;
 }
 
-// The search takes about a second an interface; the follow-up is given as
-// long, and a little time at least.
+// The search takes about a second, all interfaces being asked at once; the
+// follow-up is given as long, and a little time at least.
 constexpr int kLeastFollowUpMs = 500;
 
 }  // namespace

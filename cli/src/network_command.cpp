@@ -1,9 +1,9 @@
 // vantorctl network: the controller's IPv4 settings and MAC address.
 #include <arpa/inet.h>
-#include <sysexits.h>
 
 #include <iostream>
 
+#include "assignments.h"
 #include "commands.h"
 #include "controller.h"
 #include "deadline.h"
@@ -46,13 +46,7 @@ std::string apply(const std::string& assignment, NetworkSettings* s) {
 
 int run_network(const Invocation& in) {
   NetworkSettings probe;
-  for (const std::string& assignment : in.arguments) {
-    const std::string problem = apply(assignment, &probe);
-    if (!problem.empty()) {
-      report(problem);
-      return EX_USAGE;
-    }
-  }
+  if (const int code = check_assignments(in.arguments, &probe, apply)) return code;
 
   Controller c;
   if (const int code = c.open(in.target)) return code;

@@ -1,10 +1,10 @@
 // vantorctl settings: the device-wide settings, slew rates, differential
 // trigger inputs and the 48 V limit.
-#include <sysexits.h>
 
 #include <algorithm>
 #include <iostream>
 
+#include "assignments.h"
 #include "commands.h"
 #include "controller.h"
 #include "deadline.h"
@@ -99,13 +99,7 @@ const char* on_off(uint8_t value) { return value != 0 ? "on" : "off"; }
 
 int run_settings(const Invocation& in) {
   DeviceSettings changes;
-  for (const std::string& assignment : in.arguments) {
-    const std::string problem = apply(assignment, &changes);
-    if (!problem.empty()) {
-      report(problem);
-      return EX_USAGE;
-    }
-  }
+  if (const int code = check_assignments(in.arguments, &changes, apply)) return code;
 
   Controller c;
   if (const int code = c.open(in.target)) return code;

@@ -116,6 +116,8 @@ int run_watch(const Invocation& in) {
     if (open) {
       const uint16_t status = take_sample(c, &s);
       if (status != 0) {
+        // The entries read before the failure are off the controller already.
+        if (!s.errors.empty()) print_sample(in, c, s);
         exit_code = report_failure("watching " + c.name(), status);
         open = false;
       }

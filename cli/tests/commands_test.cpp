@@ -2,6 +2,10 @@
 // generations, over TCP and USB, with --json read back field by field.
 #include <QFile>
 #include <QJsonArray>
+#include <algorithm>
+#include <fstream>
+#include <thread>
+#include <tuple>
 
 #include "cli_fixture.h"
 #include "vantorclient/profile_file.h"
@@ -192,6 +196,56 @@ TEST_F(SecondGeneration, ErrorsListTheQueueWithCatalogueNames) {
   gen2().push_error(65185);
   EXPECT_EQ(run_json({"errors", "--clear"})["cleared"].toInt(), 1);
   EXPECT_TRUE(gen2().error_queue().empty());
+}
+
+TEST_F(SecondGeneration, ErrorsTakenBeforeAFailedReadAreHandedOn) {
+  constexpr uint8_t kGetErrors = 0x9A;
+  start(2);
+  // One controller, and the same one as a list of controllers.
+  const std::string list = temp_file("hosts");
+  std::ofstream(list) << "127.0.0.1\n";
+  const std::vector<std::string> one = {"--host", "127.0.0.1"};
+  const std::vector<std::string> several = {"--hosts", list};
+  const std::tuple<std::vector<std::string>, std::string, bool> cases[] = {
+      {one, "errors", false}, {one, "errors", true}, {several, "errors", true},
+      {one, "watch", false},  {one, "watch", true},
+  };
+  for (const auto& [where, command, json] : cases) {
+    SCOPED_TRACE(where[0] + " " + command + (json ? " --json" : ""));
+    sim().controller().clear_faults();
+    sim().controller().clear_log();
+    gen2().push_error(65185);
+    gen2().push_error(65122);
+    // The first answer is held back until the second read is made to fail.
+    sim().controller().set_fault(
+        kGetErrors, vantorsim::Fault{vantorsim::FaultKind::LateAnswer, 500, std::string(), 1});
+    std::thread arm([&] {
+      const auto start = std::chrono::steady_clock::now();
+      const auto asked = [&] {
+        const std::vector<uint8_t> sent = opcodes();
+        return std::find(sent.begin(), sent.end(), kGetErrors) != sent.end();
+      };
+      while (!asked() && vantorsim::testing::elapsed_ms(start) < 10000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      sim().controller().set_fault(kGetErrors,
+                                   vantorsim::Fault{vantorsim::FaultKind::ErrorResponse, 65122});
+    });
+    std::vector<std::string> line = where;
+    line.push_back(command);
+    if (command == "watch") line.insert(line.end(), {"--count", "1"});
+    if (json) line.push_back("--json");
+    const auto result = run(line);
+    arm.join();
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_NE(result.out.find("TKLIGHT_NOT_PRESENT_ERR"), std::string::npos) << result.out;
+    if (json && command == "errors" && where == one) {
+      const QJsonObject document =
+          QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+      EXPECT_EQ(document["errors"].toArray().size(), 1) << result.out;
+      EXPECT_EQ(document["error"]["exitStatus"].toInt(), result.exit_code) << result.out;
+    }
+  }
 }
 
 TEST_F(SecondGeneration, SettingsSayWhenAPowerCycleIsNeeded) {

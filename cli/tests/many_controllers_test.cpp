@@ -83,6 +83,32 @@ TEST_F(ManyControllers, OneResultPerControllerAndTheWorstExitStatus) {
   EXPECT_NE(result.out.find(hosts[2] + ": ok"), std::string::npos) << result.out;
 }
 
+TEST_F(ManyControllers, EachControllersMessagesReachStandardError) {
+  const std::string first = address(start(1, {}, "device0"));
+  const std::string second = address(start(2, {}, "device1"));
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    std::vector<std::string> line = {"--host", first, "--host", second, "errors"};
+    if (json) line.push_back("--json");
+    const auto result = run(line);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find(first + ": a first-generation controller keeps no error queue"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+TEST_F(ManyControllers, WatchEndsWhenItsReaderGoesAway) {
+  const std::string first = address(start(2, {}, "device0"));
+  const std::string second = address(start(2, {}, "device1"));
+  // Bounded, so that a watch that went on would still end.
+  const auto result =
+      run({"--host", first, "--host", second, "watch", "--interval", "100", "--count", "100"},
+          {"bash", "-c", "\"$@\" | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}", "bash"});
+  EXPECT_EQ(result.exit_code, EX_IOERR) << result.err;
+  EXPECT_NE(result.err.find("cannot write to standard output"), std::string::npos) << result.err;
+}
+
 TEST_F(ManyControllers, FailuresAreJsonToo) {
   const auto result = run({"--host", "127.0.0.1:1", "--json", "info"});
   EXPECT_EQ(result.exit_code, EX_UNAVAILABLE);
