@@ -104,8 +104,20 @@ int run_settings(const Invocation& in) {
   Controller c;
   if (const int code = c.open(in.target)) return code;
   DeviceSettings s;
+  // The first generation succeeds without its channel block when it cannot
+  // read it or the block fails its check, and leaves these bytes as they
+  // were: a flag it reads is 0 or 1, never the mark.  Shown or written back,
+  // the bytes would pass for the stored settings and overwrite them.
+  constexpr uint8_t kUnreadMark = 0xFF;
+  s.differential[0] = kUnreadMark;
   uint16_t status = api_get_configuration(c.port(), s.slew, s.differential, &s.limit48v, &s.spare);
   if (status != 0) return report_failure("reading the device settings of " + c.name(), status);
+  if (c.first_generation() && s.differential[0] == kUnreadMark) {
+    report("reading the device settings of " + c.name() +
+           ": the controller's channel block, which holds the slew rates and differential "
+           "inputs, cannot be read or fails its check; nothing was written");
+    return EX_IOERR;
+  }
 
   bool power_cycle = false;
   if (!in.arguments.empty()) {

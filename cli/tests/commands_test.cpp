@@ -157,6 +157,25 @@ TEST_P(EachController, SettingsChangeNamedFieldsOnly) {
   EXPECT_TRUE(after["limit48v"].toBool());
 }
 
+// A first-generation controller whose channel block cannot be read still
+// answers the settings read; neither showing nor writing may then pass made
+// up slew rates off as the stored ones.
+TEST_F(CliFixture, UnreadFirstGenerationSettingsAreNeitherShownNorWritten) {
+  start(1);
+  ASSERT_EQ(run({"settings", "slew1=fast", "diff1=on"}).exit_code, 0);
+  const QJsonObject stored = run_json({"settings"});
+  constexpr uint8_t kReadMemory = 0x10;
+  for (const auto& words : {std::vector<std::string>{"settings"},
+                            std::vector<std::string>{"settings", "limit48v=on"}}) {
+    sim().controller().set_fault(kReadMemory, vantorsim::Fault{vantorsim::FaultKind::ErrorResponse,
+                                                               65535, std::string(), 1});
+    const auto result = run(words);
+    EXPECT_EQ(result.exit_code, 74) << result.out;
+    EXPECT_NE(result.err.find("slew rates"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(run_json({"settings"}), stored);
+}
+
 TEST_P(EachController, NetworkSettingsChangeTheNamedAddress) {
   const QJsonObject before = run_json(with_target({"network"}));
   const auto result = run(with_target({"network", "gateway=192.168.1.254"}));

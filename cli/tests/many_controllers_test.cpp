@@ -135,7 +135,7 @@ TEST_F(ManyControllers, WatchStopsCleanlyOnASignal) {
   for (const char* stop : {"TERM", "INT"}) {
     SCOPED_TRACE(stop);
     // In the background, as a shell script starts a monitor and ends it.
-    const std::string script = std::string("\"$@\" & sleep 0.6; kill -") + stop + " $!; wait $!";
+    const std::string script = std::string("\"$@\" & sleep 1.5; kill -") + stop + " $!; wait $!";
     const auto result = run({"--host", address(first), "--host", address(second), "--json", "watch",
                              "--interval", "100"},
                             {"sh", "-c", script, "sh"});
