@@ -50,7 +50,7 @@ declare -A files=(
     usr/share/doc/vantordesk/user-guide.md.gz $(docs vantordesk overrides)"
   [vantorctl]="usr/bin/vantorctl $man/vantorctl.1.gz usr/share/doc/vantorctl/vantorctl.md.gz
     usr/share/bash-completion/completions/vantorctl usr/share/zsh/vendor-completions/_vantorctl
-    $(docs vantorctl)"
+    $(docs vantorctl overrides)"
   [vantorsim]="usr/bin/vantorsim $man/vantorsim.1.gz $lib/vantorsim/libsimhid.so
     usr/share/doc/vantorsim/simulator.md.gz $(docs vantorsim overrides)"
   [vantor-udev-rules]="usr/lib/udev/rules.d/70-vantor-controller.rules $(docs vantor-udev-rules)"
