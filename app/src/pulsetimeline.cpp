@@ -2,6 +2,8 @@
 // times: where each pulse falls, and an axis that shows all of it.
 #include "pulsetimeline.h"
 
+#include "vantorclient/setup_form.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -10,10 +12,6 @@ namespace {
 
 // The Test mode's own trigger runs at 10 Hz.
 constexpr double kInternalTriggerPeriod = 100000.0;
-// The controller takes a test-mode record with a 100 ms pulse at a very low
-// current as the constant level for aligning optics.
-constexpr uint32_t kSetupWidth = 100000;
-constexpr float kSetupCurrentCeiling = 0.2f;
 // With nothing pulsed there is no length to show; one millisecond makes a
 // readable level or gate.
 constexpr double kQuietAxis = 1000.0;
@@ -30,11 +28,6 @@ constexpr uint32_t kMostRepeats = 1u << 30;
 // of any window; the train is drawn as the band it looks like.
 constexpr int kMostPulsesDrawn = 4000;
 
-bool isSetupForm(const ChannelConfig &cfg)
-{
-    return cfg.mode == API_MODE_TEST && cfg.pulseWidth == kSetupWidth && cfg.current <= kSetupCurrentCeiling;
-}
-
 OutputTrace traceOf(const OutputTiming &timing)
 {
     const ChannelConfig &cfg = timing.config;
@@ -49,7 +42,7 @@ OutputTrace traceOf(const OutputTiming &timing)
     trace.maxFrequency = timing.maxFrequency;
     trace.trigger = trace.input != 0 ? OutputTrace::Trigger::Input : OutputTrace::Trigger::Manual;
 
-    if (isSetupForm(cfg)) {
+    if (controller::isSetupForm(cfg)) {
         trace.kind = OutputTrace::Kind::Setup;
         trace.trigger = OutputTrace::Trigger::None;
         return trace;

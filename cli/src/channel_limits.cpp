@@ -2,6 +2,7 @@
 
 #include "channel_fields.h"
 #include "status_message.h"
+#include "vantorclient/setup_form.h"
 #include "vantorclient/statuses.h"
 
 namespace vantorctl {
@@ -47,9 +48,7 @@ uint16_t check_held_on(uint8_t port, uint8_t output, const ChannelConfig& config
 }  // namespace
 
 bool holds_output_on(const ChannelConfig& config) {
-  if (config.mode == API_MODE_CONTINUOUS) return true;
-  return config.mode == API_MODE_TEST && config.pulseWidth == kLongestPulse &&
-         static_cast<double>(config.current) <= 0.2;
+  return config.mode == API_MODE_CONTINUOUS || controller::isSetupForm(config);
 }
 
 uint16_t read_channel_limits(uint8_t port, uint8_t output, const ChannelConfig& config,
