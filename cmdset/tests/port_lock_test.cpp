@@ -447,6 +447,11 @@ TEST_F(CmdsetPortLock, StoppedControllerHoldsUpOnlyItsOwnClients) {
   ASSERT_NE(std::string::npos, colon) << banner << " / " << ready;
   const uint32_t stopped_port = static_cast<uint32_t>(std::stoul(ready.substr(colon + 10)));
   kill(stopped.pid(), SIGSTOP);
+  // Stopped for certain before anyone sends to it: a loaded machine may
+  // otherwise let it answer the first request.
+  int stop_status = 0;
+  ASSERT_EQ(stopped.pid(), waitpid(stopped.pid(), &stop_status, WUNTRACED));
+  ASSERT_TRUE(WIFSTOPPED(stop_status));
 
   constexpr int kHealthy = 4;
   std::vector<std::unique_ptr<vantorsim::Simulator>> healthy;
